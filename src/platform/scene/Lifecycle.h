@@ -16,6 +16,7 @@
 // that created it and before its first FixedUpdate or Update: pending Starts run
 // before the fixed steps of a frame and again before Update. A component that is
 // disabled or inactive at that moment stays pending until it is active and enabled.
+// Starts run in the order the components were first enabled.
 //
 // One frame. Poll input -> zero or more fixed steps (each: FixedUpdate of every
 // component, physics step, contact and trigger callbacks, routines waiting for the

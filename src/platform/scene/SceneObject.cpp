@@ -11,11 +11,18 @@ namespace {
 
 // Components and children may be destroyed by the callbacks we are sending, so
 // walks take a snapshot with life tokens and skip what died.
-template <class T>
-std::vector<std::pair<T*, std::shared_ptr<LifeToken>>> Snapshot(const std::vector<T*>& items) {
-  std::vector<std::pair<T*, std::shared_ptr<LifeToken>>> out;
+std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> Snapshot(
+    const std::vector<std::unique_ptr<Component>>& items) {
+  std::vector<std::pair<Component*, std::shared_ptr<LifeToken>>> out;
   out.reserve(items.size());
-  for (T* item : items) out.emplace_back(item, item->lifeToken());
+  for (auto& item : items) out.emplace_back(item.get(), item->lifeToken());
+  return out;
+}
+
+std::vector<std::pair<SceneObject*, std::shared_ptr<LifeToken>>> Snapshot(const std::vector<Transform*>& items) {
+  std::vector<std::pair<SceneObject*, std::shared_ptr<LifeToken>>> out;
+  out.reserve(items.size());
+  for (Transform* item : items) out.emplace_back(item->gameObject(), item->gameObject()->lifeToken());
   return out;
 }
 
@@ -70,20 +77,15 @@ void SceneObject::RefreshActiveInHierarchy() {
     else
       Deactivate();
   }
-  if (!self->alive && destroying_) {
-    // Destroyed by one of our own callbacks: the destruction path finishes the subtree.
-  }
+  if (!self->alive) return;  // destroyed by one of the callbacks
   for (auto& [child, life] : Snapshot(transform_.children())) {
-    if (!life->alive && child->gameObject()->destroying_) continue;
-    child->gameObject()->RefreshActiveInHierarchy();
+    if (!life->alive) continue;
+    child->RefreshActiveInHierarchy();
   }
 }
 
 void SceneObject::Activate() {
-  std::vector<Component*> list;
-  list.reserve(components_.size());
-  for (auto& c : components_) list.push_back(c.get());
-  for (auto& [c, life] : Snapshot(list)) {
+  for (auto& [c, life] : Snapshot(components_)) {
     if (!life->alive) continue;
     if (!activeInHierarchy_) break;  // a callback turned us off again
     if (!c->awakened_) {
@@ -96,10 +98,7 @@ void SceneObject::Activate() {
 }
 
 void SceneObject::Deactivate() {
-  std::vector<Component*> list;
-  list.reserve(components_.size());
-  for (auto& c : components_) list.push_back(c.get());
-  for (auto& [c, life] : Snapshot(list)) {
+  for (auto& [c, life] : Snapshot(components_)) {
     if (!life->alive) continue;
     if (c->enabledCallbacksCalled_) c->CallOnDisable();
   }
@@ -111,7 +110,7 @@ void SceneObject::RunCreationCallbacks() {
   if (!self->alive) return;
   for (auto& [child, life] : Snapshot(transform_.children())) {
     if (!life->alive) continue;
-    child->gameObject()->RunCreationCallbacks();
+    child->RunCreationCallbacks();
   }
 }
 
