@@ -1,9 +1,8 @@
 #include "platform/math/Gradient.h"
 
-#include <spdlog/spdlog.h>
-
 #include <algorithm>
 
+#include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
 
 namespace kp {
@@ -13,7 +12,7 @@ namespace {
 template <typename Key>
 void Prepare(std::vector<Key>& keys, const char* kind) {
     if (keys.size() > static_cast<size_t>(Gradient::MaxKeys)) {
-        spdlog::warn("Gradient: {} {} keys given, only the first {} are kept", keys.size(), kind,
+        LogWarning("Gradient: {} {} keys given, only the first {} are kept", keys.size(), kind,
                      Gradient::MaxKeys);
         keys.resize(Gradient::MaxKeys);
     }

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/math/Gradient.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Random.h"
+#include "platform/math/Vec2.h"
+#include "platform/math/Vec3.h"
+#include "platform/text/NumberFormat.h"
+
+namespace kp {
+
+// Small stateless helpers shared across the game.
+struct Utilities {
+    Utilities() = delete;
+
+    // Shuffles in place (Fisher-Yates from the end) with a fresh generator
+    // seeded from the clock on every call. List is any container with size()
+    // and operator[] over swappable elements.
+    //
+    // A millisecond clock would give two shuffles in the same tick the same
+    // seed and so the same order; the seed here comes from a nanosecond clock
+    // mixed with a per-call count, so back-to-back shuffles always differ.
+    // Clock seeding makes the result irreproducible even in a seeded run: use
+    // the overload below with the game's own source where that matters.
+    template <typename List>
+    static void Shuffle(List& list) {
+        Random random(ShuffleSeed());
+        Shuffle(list, random);
+    }
+    template <typename List>
+    static void Shuffle(List& list, Random& random) {
+        assert(list.size() <= static_cast<size_t>(std::numeric_limits<int>::max()));
+        int n = static_cast<int>(list.size());
+        while (n > 1) {
+            int k = random.Range(0, n);
+            --n;
+            using std::swap;
+            swap(list[static_cast<size_t>(k)], list[static_cast<size_t>(n)]);
+        }
+    }
+    // A fresh seed per call; never the same twice in one process.
+    static uint64_t ShuffleSeed();
+
+    // Eases rot toward target as four critically damped springs, one per
+    // component, along the shorter arc. deriv is the caller's velocity state
+    // (per second), kept tangent to the unit sphere; time is the smoothing
+    // time in seconds; deltaTime is this frame's step (a step below the
+    // smallest positive float returns rot unchanged).
+    static Quat QuaternionSmoothDamp(Quat rot, Quat target, Quat& deriv, float time, float deltaTime);
+
+    // Quadratic Bezier (1-t)^2 p0 + 2t(1-t) c0 + t^2 p1; t is not clamped.
+    static Vec3 GetQuadraticCoordinates(Vec3 p0, Vec3 c0, Vec3 p1, float t);
+    // Uniform Catmull-Rom between p1 (t = 0) and p2 (t = 1).
+    static Vec3 GetCatmullRomPosition(float t, Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3);
+
+    // Seconds since 1970-01-01 UTC, with fraction. Callers store it with
+    // ToText(double, format) in the device's number format.
+    static double GetTimestamp();
+    // Seconds from a stored timestamp until now; -1 when the text is no
+    // number. A text that fails in format is retried with every "." turned
+    // into ",", so a comma device still reads a timestamp written with ".".
+    // (The retry cannot help a "." device read a "," timestamp: that is -1.)
+    static float SecondsPassedFromTimestamp(const std::string& _timestamp, NumberFormat format = {});
+
+    static bool isVectorHasNaN(Vec3 vec);
+    static bool isVectorHasNaN(Vec2 vec);
+
+    // True when s is present and is a 32-bit integer (TryParseInt32).
+    static bool IsNumeric(std::string_view s);
+    static bool IsNumeric(const char* s);
+
+    // "ST" for 1, "ND" for 2, "RD" for 3, "TH" for anything else (11, 21 too).
+    static std::string ReturnIntegerSuffix(int number);
+
+    // A gradient whose keys sit at the key times of a and b (colour keys of
+    // a then b unless noColor, then alpha keys of a then b unless noAlpha,
+    // duplicates kept), each key the colour Lerp(a(time), b(time), t). Every
+    // time yields both a colour key and an alpha key. Gradient keeps at most
+    // Gradient::MaxKeys of each.
+    static Gradient LerpGradient(const Gradient& a, const Gradient& b, float t, bool noAlpha, bool noColor);
+};
+
+}  // namespace kp
