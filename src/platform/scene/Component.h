@@ -11,7 +11,9 @@
 namespace kp {
 
 class Clock;
+class Collider;
 class Engine;
+struct Collision;
 class Random;
 class Routine;
 class RoutineHandle;
@@ -49,6 +51,13 @@ class Component : public Object {
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
+  // Contacts (raised by the physics module after each physics step, see physics/).
+  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+  virtual void OnCollisionStay(const Collision& /*collision*/) {}
+  virtual void OnCollisionExit(const Collision& /*collision*/) {}
+  virtual void OnTriggerEnter(Collider* /*other*/) {}
+  virtual void OnTriggerStay(Collider* /*other*/) {}
+  virtual void OnTriggerExit(Collider* /*other*/) {}
 
   // --- Routines (see routine/Routine.h). Stopped when this component is
   // disabled, its object deactivated, or either destroyed. ---
