@@ -24,7 +24,9 @@ endfunction()
 
 # knifepath_engine(target dir): an object library kp_<module> for every folder
 # below dir that holds sources, all gathered into the static library target.
-set(KNIFEPATH_ENGINE_PRIVATE_DEPS SQLite::SQLite3 spdlog::spdlog nlohmann_json::nlohmann_json)
+# Third-party libraries of the engine modules; their headers stay inside .cpp files.
+set(KNIFEPATH_ENGINE_PRIVATE_DEPS SQLite::SQLite3 spdlog::spdlog nlohmann_json::nlohmann_json
+  ${BULLET_LIBRARIES} SDL2::SDL2 ${STB_LIBRARY} OpenGL::OpenGL OpenGL::EGL)
 function(knifepath_engine target dir)
   file(GLOB _modules LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/${dir}/*)
   set(_objects)
@@ -37,6 +39,7 @@ function(knifepath_engine target dir)
         target_include_directories(kp_${_module} PUBLIC ${CMAKE_SOURCE_DIR}/src)
         target_compile_options(kp_${_module} PRIVATE ${KNIFEPATH_WARNINGS})
         target_link_libraries(kp_${_module} PRIVATE ${KNIFEPATH_ENGINE_PRIVATE_DEPS})
+        target_include_directories(kp_${_module} SYSTEM PRIVATE ${BULLET_INCLUDE_DIRS} ${STB_INCLUDE_DIR})
         list(APPEND _objects $<TARGET_OBJECTS:kp_${_module}>)
       endif()
     endif()
