@@ -187,8 +187,9 @@ Quat Quat::Normalize(Quat q) {
 
 Quat Quat::RotateTowards(Quat from, Quat to, float maxDegreesDelta) {
     float angle = Angle(from, to);
-    if (angle == 0.0f) return to;
-    return SlerpUnclamped(from, to, Mathf::Min(1.0f, maxDegreesDelta / angle));
+    // Arrives exactly, so callers may compare against the target.
+    if (angle == 0.0f || maxDegreesDelta >= angle) return to;
+    return SlerpUnclamped(from, to, maxDegreesDelta / angle);
 }
 
 Vec3 operator*(Quat q, Vec3 v) {

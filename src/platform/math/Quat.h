@@ -56,7 +56,8 @@ struct Quat {
     // Unit quaternion, or identity when the length is (near) zero.
     static Quat Normalize(Quat q);
     Quat normalized() const { return Normalize(*this); }
-    // Turns from toward to by at most maxDegreesDelta (negative turns away).
+    // Turns from toward to by at most maxDegreesDelta (negative turns away);
+    // returns to itself once within reach.
     static Quat RotateTowards(Quat from, Quat to, float maxDegreesDelta);
 };
 
