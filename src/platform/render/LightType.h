@@ -1,0 +1,7 @@
+#pragma once
+
+namespace kp {
+
+enum class LightType { Directional };
+
+}  // namespace kp

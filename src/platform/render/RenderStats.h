@@ -1,0 +1,17 @@
+#pragma once
+
+namespace kp {
+
+// What the last frame cost the renderer.
+struct RenderStats {
+  int cameras = 0;
+  int drawCalls = 0;
+  int meshesDrawn = 0;    // mesh parts submitted after culling
+  int meshesCulled = 0;   // outside a camera's view or culling mask
+  int instancedBatches = 0;
+  int dynamicVertices = 0;  // particles, trails, lines, sprites
+  int uiQuads = 0;
+  int debugLines = 0;
+};
+
+}  // namespace kp
