@@ -48,9 +48,10 @@ void Scene::MarkDestroying(SceneObject* object) {
     o->destroying_ = true;
     for (auto& c : o->components_) {
       if (c->destroying_) continue;
-      c->StopAllRoutines();
+      // Dead first, so nothing run while stopping can start a routine on it.
       c->destroying_ = true;
       c->MarkDead();
+      c->StopAllRoutines();
     }
     o->MarkDead();
   }
@@ -72,9 +73,9 @@ void Scene::Destroy(SceneObject* object, float delaySeconds) {
 
 void Scene::Destroy(Component* component) {
   if (!component || component->destroying_) return;
-  component->StopAllRoutines();
   component->destroying_ = true;
   component->MarkDead();
+  component->StopAllRoutines();
   pendingComponentDestroy_.push_back(component);
 }
 
@@ -90,9 +91,9 @@ void Scene::DestroyImmediate(SceneObject* object) {
 void Scene::DestroyImmediate(Component* component) {
   if (!component) return;
   if (!component->destroying_) {
-    component->StopAllRoutines();
     component->destroying_ = true;
     component->MarkDead();
+    component->StopAllRoutines();
   }
   DestroyComponentNow(component);
 }
