@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/engine/EngineSystem.h"
 #include "platform/render/DebugLines.h"
@@ -59,9 +60,13 @@ class RenderSystem : public EngineSystem {
   void PresentToWindow(int drawableWidth, int drawableHeight);
 
   const RenderStats& stats() const { return stats_; }
+  // What the interface handed in for the last frame.
+  const UiDrawList& uiDrawList() const { return ui_; }
 
  private:
   void DrawFrame();
+  void BuildUi();
+  void DrawCameras(const std::vector<Camera*>& cameras, const Camera* linesCamera, Texture* target);
 
   Engine& engine_;
   Screen screen_;

@@ -1,6 +1,7 @@
 #include "platform/render/Texture.h"
 
 #include <stb_image.h>
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cassert>
@@ -95,6 +96,18 @@ std::shared_ptr<Texture> Texture::LoadPng(const std::filesystem::path& path) {
   auto t = FromPixels(w, h, std::move(pixels));
   t->SetName(path.filename().string());
   return t;
+}
+
+bool Texture::SavePng(const std::filesystem::path& path) const {
+  const size_t row = static_cast<size_t>(width_) * 4;
+  std::vector<uint8_t> flipped(pixels_.size());
+  for (int y = 0; y < height_; ++y)
+    std::copy_n(pixels_.data() + static_cast<size_t>(height_ - 1 - y) * row, row, flipped.data() + y * row);
+  if (!stbi_write_png(path.string().c_str(), width_, height_, 4, flipped.data(), static_cast<int>(row))) {
+    LogWarning("Could not write the image '{}'", path.string());
+    return false;
+  }
+  return true;
 }
 
 const std::shared_ptr<Texture>& Texture::White() {

@@ -33,6 +33,10 @@ class Texture {
   // Reads a PNG (or any format stb_image reads). A missing or unreadable file
   // logs one warning naming it and gives a magenta image marked isFallback().
   static std::shared_ptr<Texture> LoadPng(const std::filesystem::path& path);
+  // Writes the image as a PNG (top row first, as image files go); false, after
+  // logging why, when the file cannot be written.
+  bool SavePng(const std::filesystem::path& path) const;
+
   // Shared 1x1 images; never modify them.
   static const std::shared_ptr<Texture>& White();
   static const std::shared_ptr<Texture>& Magenta();

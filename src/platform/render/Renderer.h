@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/math/Bounds.h"
+#include "platform/scene/Component.h"
+
+namespace kp {
+
+class DrawList;
+class Material;
+struct RenderView;
+
+// Base of everything drawn from the scene: mesh, skinned mesh, particle, trail,
+// line and sprite renderers. A renderer draws while it is enabled and its object
+// is active, for every camera whose culling mask holds the object's layer.
+//
+// Materials: slot i draws sub-mesh i (the last slot serves the rest).
+// sharedMaterials are shared with whoever else holds them; material() and
+// materials() give this renderer its own copies on first use, so changing them
+// touches this renderer alone.
+class Renderer : public Component {
+ public:
+  // --- Authored. ---
+  std::vector<std::shared_ptr<Material>> sharedMaterials;
+  // Transparent draws of one camera go in increasing order, then far to near.
+  int sortingOrder = 0;
+
+  // Slot 0; null when there is none.
+  std::shared_ptr<Material> sharedMaterial() const;
+  void SetSharedMaterial(std::shared_ptr<Material> material);
+  // Replaces one slot, growing the list when needed.
+  void SetSharedMaterial(int slot, std::shared_ptr<Material> material);
+  // Slot 0 as this renderer's own copy (made now unless it already is one).
+  // A renderer without materials gets a new "Standard" one.
+  Material* material();
+  // Every slot as this renderer's own copy.
+  std::vector<Material*> materials();
+  // Puts `material` in slot 0 as given (shared with the caller).
+  void SetMaterial(std::shared_ptr<Material> material) { SetSharedMaterial(std::move(material)); }
+
+  // World-space box around what it draws.
+  virtual Bounds bounds() const = 0;
+
+  // --- Render system use: adds this renderer's draws for one camera. ---
+  virtual void Collect(const RenderView& view, DrawList& out) = 0;
+
+ protected:
+  // The material of a slot for drawing: the slot (the last one past the end),
+  // or DefaultMaterial() when there is none.
+  const Material* DrawMaterial(int slot) const;
+  // Drawn when a renderer has no material: magenta, so the fault shows.
+  virtual const Material* DefaultMaterial() const;
+
+ private:
+  bool IsOwnInstance(const Material* m) const;
+  std::vector<std::weak_ptr<Material>> instances_;
+};
+
+}  // namespace kp
