@@ -15,6 +15,11 @@ namespace {
 
 constexpr int kDefaultTweenCapacity = 1500;
 constexpr int kDefaultSequenceCapacity = 300;
+// Steps like 0.02f fall a hair short of 0.02: fifty of them must still make a
+// second. A loop or delay within this fraction of its length counts as done.
+constexpr double kEndSlack = 1e-6;
+
+bool Reached(double elapsed, float length) { return elapsed >= static_cast<double>(length) * (1.0 - kEndSlack); }
 
 // Loops completed by a nested child at `time` of its span.
 int StepsDone(const TweenSlot& child, float time, float span) {
@@ -221,8 +226,8 @@ void TweenPool::Step(TweenSlot& slot, uint32_t generation, float dt) {
   dt *= slot.timeScale;
   if (!slot.started) {
     slot.delayElapsed += dt;
-    if (slot.delayElapsed < slot.delay) return;
-    dt = slot.delayElapsed - slot.delay;
+    if (!Reached(slot.delayElapsed, slot.delay)) return;
+    dt = static_cast<float>(std::max(slot.delayElapsed - slot.delay, 0.0));
     if (!Begin(slot, generation, false)) return;
   }
   Advance(slot, generation, dt);
@@ -266,13 +271,13 @@ void TweenPool::Advance(TweenSlot& slot, uint32_t generation, float dt) {
     return;
   }
   slot.loopTime += dt;
-  while (slot.loopTime >= d) {
+  while (Reached(slot.loopTime, d)) {
     if (slot.loops >= 0 && slot.loopIndex + 1 >= slot.loops) {
       slot.loopTime = d;
       Finish(slot, generation);
       return;
     }
-    const float over = slot.loopTime - d;
+    const double over = std::max(slot.loopTime - d, 0.0);
     // The end of this loop is shown to the step callback before the next begins.
     slot.loopTime = d;
     if (!ApplyCurrent(slot, generation, false)) return;
@@ -298,7 +303,7 @@ bool TweenPool::ApplyCurrent(TweenSlot& slot, uint32_t generation, bool silent) 
     return false;
   }
   const float d = slot.duration;
-  float p = d > 0 ? Mathf::Clamp01(slot.loopTime / d) : 1.0f;
+  float p = d > 0 ? Mathf::Clamp01(static_cast<float>(slot.loopTime / d)) : 1.0f;
   if (slot.loopType == LoopType::Yoyo && (slot.loopIndex & 1)) p = 1.0f - p;
   const float eased = EaseOf(slot, p);
   if (slot.isSequence) return MoveSequence(slot, generation, slot.loopIndex, Mathf::Clamp01(eased) * d, silent);
@@ -499,7 +504,7 @@ void TweenPool::SeekChild(TweenSlot& child, uint32_t generation, float time, flo
     child.loopTime = d;
   } else {
     child.loopIndex = std::min(child.loops - 1, static_cast<int>(std::floor(time / d)));
-    child.loopTime = std::min(time - static_cast<float>(child.loopIndex) * d, d);
+    child.loopTime = std::min(static_cast<double>(time) - static_cast<double>(child.loopIndex) * d, static_cast<double>(d));
   }
   if (!ApplyCurrent(child, generation, silent)) return;
   // Re-entered from its start next time: its callbacks at 0 fire again.

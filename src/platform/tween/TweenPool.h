@@ -69,10 +69,11 @@ struct TweenSlot {
   std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onKill;
 
   // --- Progress. ---
+  // Double so that many small float steps add up to a duration on time.
   bool started = false;
-  float delayElapsed = 0;
+  double delayElapsed = 0;
   int loopIndex = 0;
-  float loopTime = 0;  // seconds into the current loop, [0, duration]
+  double loopTime = 0;  // seconds into the current loop, [0, duration]
 
   // --- Nested in a sequence. ---
   bool nested = false;
