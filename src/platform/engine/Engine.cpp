@@ -130,6 +130,7 @@ void Engine::CompactLists() {
 }
 
 void Engine::Frame(float unscaledDelta) {
+  inFrame_ = true;
   clock_.BeginFrame(unscaledDelta);
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnFrameBegin();
   RunPendingStarts();
@@ -156,6 +157,7 @@ void Engine::Frame(float unscaledDelta) {
     auto load = std::move(pendingLoad_);
     ReplaceScene(load->name, load->buildIndex, load->build);
   }
+  inFrame_ = false;
 }
 
 void Engine::ReplaceScene(const std::string& name, int buildIndex, const std::function<void(Scene&)>& build) {

@@ -61,6 +61,8 @@ class Engine {
 
   // Runs one frame of `unscaledDelta` real seconds.
   void Frame(float unscaledDelta);
+  // True from the start of Frame until it returns (callbacks run inside it).
+  bool inFrame() const { return inFrame_; }
   // Replaces the active scene: the old one's disable/destroy callbacks all run
   // before `build` creates the new one. `build` fills the new, empty scene.
   void ReplaceScene(const std::string& name, int buildIndex, const std::function<void(Scene&)>& build);
@@ -100,6 +102,7 @@ class Engine {
   std::vector<Component*> lateUpdaters_;
   std::vector<Component*> pendingStart_;
   bool listsDirty_ = false;
+  bool inFrame_ = false;
 
   struct PendingLoad {
     std::string name;

@@ -80,7 +80,9 @@ void SceneManager::Switch(int buildIndex, std::shared_ptr<const Template> file,
       operation->done_ = true;
     }
   };
-  if (!framesStarted_ && !building_) {
+  // Between frames the switch is immediate; from inside a frame (a component's
+  // call) or while a scene is being built it waits for the end of the frame.
+  if (!engine_->inFrame() && !building_) {
     building_ = true;
     engine_->ReplaceScene(entry.name, buildIndex, build);
     building_ = false;
@@ -130,7 +132,6 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
 }
 
 void SceneManager::OnFrameBegin() {
-  framesStarted_ = true;
   for (size_t i = 0; i < pending_.size();) {
     Pending& p = pending_[i];
     AsyncOperation& operation = *p.operation;

@@ -28,10 +28,9 @@ struct SceneEntry {
 //
 // A load replaces the active scene: every disable and destroy call of the old
 // scene runs before the first creation call of the new one. When the switch
-// happens: at once when LoadScene is called before the engine's first frame
-// (start-up); otherwise, and always when called from a component or from a
-// scene being built, at the end of the current frame (of the next frame when
-// called between frames), after deferred destruction.
+// happens: at once when LoadScene is called between frames (start-up, tests,
+// tools); when called from inside a frame (a component) or from a scene being
+// built, at the end of the current frame, after deferred destruction.
 //
 // The manager adds itself to the engine's systems and removes itself when
 // destroyed. The engine and the Assets must outlive it. Main thread only.
@@ -80,7 +79,6 @@ class SceneManager : public EngineSystem {
   std::vector<SceneEntry> scenes_;
   std::string listFile_;
   std::vector<Pending> pending_;
-  bool framesStarted_ = false;
   bool building_ = false;
 };
 
