@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/physics/Collider.h"
+
+namespace kp {
+
+// A box of `size` (full edge lengths, local space) centred at `center`.
+// Negative sizes act as their absolute value.
+class BoxCollider : public Collider {
+ public:
+  Vec3 center;
+  Vec3 size{1.0f, 1.0f, 1.0f};
+
+  ColliderShape shape() const override;
+};
+
+}  // namespace kp

@@ -1,0 +1,241 @@
+#include "platform/physics/Joint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/physics/CharacterJoint.h"
+#include "platform/physics/FixedJoint.h"
+#include "platform/physics/HingeJoint.h"
+#include "platform/physics/PhysicsInternal.h"
+#include "platform/physics/SpringJoint.h"
+#include "platform/scene/Scene.h"
+
+namespace kp {
+
+using physics_detail::Access;
+using physics_detail::FromBt;
+using physics_detail::ToBt;
+
+namespace {
+
+constexpr float kDegToRad = std::numbers::pi_v<float> / 180.0f;
+
+bool Finite(float v) { return std::isfinite(v); }
+
+Vec3 UnitOr(Vec3 v, Vec3 fallback) {
+  if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) || v.sqrMagnitude() < 1e-12f) return fallback;
+  return v.normalized();
+}
+
+// Any unit vector perpendicular to the unit vector n.
+Vec3 Perpendicular(Vec3 n) {
+  Vec3 other = std::fabs(n.x) < 0.9f ? Vec3::right : Vec3::up;
+  return Vec3::Cross(n, other).normalized();
+}
+
+// A basis whose columns are x, y, z.
+btMatrix3x3 Columns(Vec3 x, Vec3 y, Vec3 z) { return btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z); }
+
+// The joint frame in its object's space: origin at the anchor; the axes each
+// kind of Bullet constraint expects.
+btTransform JointFrame(const Joint& j) {
+  const Vec3 scale = j.transform()->lossyScale();
+  const Vec3 origin = Vec3::Scale(j.anchor, scale);
+  const Vec3 axis = UnitOr(j.axis, Vec3::right);
+  btMatrix3x3 basis;
+  if (j.kind() == JointKind::Hinge) {
+    // The hinge turns about the frame's z.
+    const Vec3 x = Perpendicular(axis);
+    basis = Columns(x, Vec3::Cross(axis, x), axis);
+  } else if (j.kind() == JointKind::Character) {
+    // Cone-twist frames twist about x; swing 1 turns about z, swing 2 about y.
+    const auto& cj = static_cast<const CharacterJoint&>(j);
+    Vec3 swing = UnitOr(cj.swingAxis, Perpendicular(axis));
+    swing = swing - axis * Vec3::Dot(swing, axis);
+    swing = swing.sqrMagnitude() > 1e-8f ? swing.normalized() : Perpendicular(axis);
+    const Vec3 y = Vec3::Cross(swing, axis);
+    basis = Columns(axis, y, swing);
+  } else {
+    basis.setIdentity();
+  }
+  return btTransform(basis, ToBt(origin));
+}
+
+}  // namespace
+
+Joint::~Joint() {
+  if (rec_) rec_->world->RemoveJoint(*rec_);
+}
+
+void Joint::OnEnable() {
+  if (PhysicsWorld* w = PhysicsWorld::Of(*engine())) Access::Impl(*w).AddJoint(*this);
+}
+
+void Joint::OnDisable() {
+  if (rec_) rec_->world->RemoveJoint(*rec_);
+}
+
+bool Joint::isConnected() const {
+  if (rec_ && rec_->world->pending) rec_->world->Flush();
+  return rec_ && rec_->constraint;
+}
+
+float HingeJoint::angle() const {
+  if (!isConnected()) return 0;
+  auto* hinge = static_cast<btHingeConstraint*>(Access::Rec(const_cast<HingeJoint&>(*this))->constraint.get());
+  return hinge->getHingeAngle() / kDegToRad;
+}
+
+namespace physics_detail {
+
+namespace {
+
+// Settings that may change while the constraint exists: applied every step.
+void ApplyJointSettings(JointRec& j, float step) {
+  Joint& comp = *j.comp;
+  btTypedConstraint& c = *j.constraint;
+  const float limit = std::min(comp.breakForce, comp.breakTorque);
+  j.breakable = Finite(limit) && limit >= 0;
+  c.setBreakingImpulseThreshold(j.breakable ? limit * step : SIMD_INFINITY);
+  switch (comp.kind()) {
+    case JointKind::Hinge: {
+      auto& h = static_cast<HingeJoint&>(comp);
+      auto& bt = static_cast<btHingeConstraint&>(c);
+      if (h.useLimits) {
+        float lo = h.limits.min, hi = h.limits.max;
+        if (!Finite(lo) || !Finite(hi)) lo = hi = 0;
+        if (lo > hi) std::swap(lo, hi);
+        bt.setLimit(lo * kDegToRad, hi * kDegToRad);
+      } else {
+        // Bullet reads low > high as no limit.
+        bt.setLimit(1, -1);
+      }
+      bt.enableAngularMotor(h.useMotor, h.motorTargetVelocity * kDegToRad, std::max(h.motorForce, 0.0f) * step);
+      break;
+    }
+    case JointKind::Character: {
+      auto& cj = static_cast<CharacterJoint&>(comp);
+      auto& bt = static_cast<btConeTwistConstraint&>(c);
+      auto span = [](float degrees) { return std::clamp(Finite(degrees) ? std::fabs(degrees) : 0.0f, 0.0f, 180.0f) * kDegToRad; };
+      float lo = cj.lowTwistLimit, hi = cj.highTwistLimit;
+      if (!Finite(lo) || !Finite(hi)) lo = hi = 0;
+      if (lo > hi) std::swap(lo, hi);
+      bt.setLimit(span(cj.swing1Limit), span(cj.swing2Limit), span((hi - lo) * 0.5f));
+      break;
+    }
+    case JointKind::Spring: {
+      auto& s = static_cast<SpringJoint&>(comp);
+      auto& bt = static_cast<btGeneric6DofSpring2Constraint&>(c);
+      for (int i = 0; i < 3; ++i) {
+        bt.setStiffness(i, std::max(Finite(s.spring) ? s.spring : 0.0f, 0.0f));
+        bt.setDamping(i, std::max(Finite(s.damper) ? s.damper : 0.0f, 0.0f));
+      }
+      break;
+    }
+    case JointKind::Fixed:
+      break;
+  }
+}
+
+}  // namespace
+
+void WorldImpl::MakeJoint(JointRec& j) {
+  Joint& comp = *j.comp;
+  Rigidbody* connected = comp.connectedBody.get();
+  if (j.constraint) {
+    if (connected == j.madeFor) {
+      ApplyJointSettings(j, lastStep);
+      return;
+    }
+    DropConstraint(j);
+  }
+  Rigidbody* own = comp.GetComponent<Rigidbody>();
+  BodyRec* a = own ? Access::Rec(*own) : nullptr;
+  if (!a || a->world != this) {
+    if (!own && !j.warnedNoBody) LogWarning("'{}': a joint needs a Rigidbody on its object", comp.gameObject()->name());
+    j.warnedNoBody = true;
+    return;
+  }
+  if (!a->inWorld) return;
+  // A connected body that was destroyed leaves the joint inactive.
+  if (!connected && j.hadConnected) return;
+  BodyRec* b = connected ? Access::Rec(*connected) : nullptr;
+  if (connected && (!b || b->world != this || !b->inWorld)) return;
+  if (b == a) {
+    if (!j.warnedNoBody)
+      LogWarning("'{}': a joint cannot connect a body to itself", comp.gameObject()->name());
+    j.warnedNoBody = true;
+    return;
+  }
+  if (connected != j.madeFor || !j.framesKnown) {
+    // Rest pose: the bodies as they are now.
+    j.frameInA = JointFrame(comp);
+    const btTransform world = ObjectPose(*a) * j.frameInA;
+    if (b) {
+      j.frameInB = ObjectPose(*b).inverse() * world;
+      if (!comp.autoConfigureConnectedAnchor)
+        j.frameInB.setOrigin(ToBt(Vec3::Scale(comp.connectedAnchor, connected->transform()->lossyScale())));
+    } else {
+      j.frameInB = world;
+      if (!comp.autoConfigureConnectedAnchor) j.frameInB.setOrigin(ToBt(comp.connectedAnchor));
+    }
+    j.framesKnown = true;
+  }
+  j.madeFor = connected;
+  j.hadConnected = connected != nullptr;
+
+  btRigidBody& ra = *a->body;
+  btRigidBody& rb = b ? *b->body : btTypedConstraint::getFixedBody();
+  const btTransform fa = a->comOffset.inverse() * j.frameInA;
+  const btTransform fb = b ? b->comOffset.inverse() * j.frameInB : j.frameInB;
+  switch (comp.kind()) {
+    case JointKind::Hinge: j.constraint = std::make_unique<btHingeConstraint>(ra, rb, fa, fb); break;
+    case JointKind::Character: {
+      // Twist limits need not be symmetric: the frame on the connected side is
+      // turned to the middle of the range, which Bullet then spans both ways.
+      const auto& cj = static_cast<const CharacterJoint&>(comp);
+      float lo = Finite(cj.lowTwistLimit) ? cj.lowTwistLimit : 0, hi = Finite(cj.highTwistLimit) ? cj.highTwistLimit : 0;
+      if (lo > hi) std::swap(lo, hi);
+      btTransform turnedB = fb;
+      turnedB.setBasis(fb.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), -(lo + hi) * 0.5f * kDegToRad)));
+      j.constraint = std::make_unique<btConeTwistConstraint>(ra, rb, fa, turnedB);
+      break;
+    }
+    case JointKind::Fixed: j.constraint = std::make_unique<btFixedConstraint>(ra, rb, fa, fb); break;
+    case JointKind::Spring: {
+      auto spring = std::make_unique<btGeneric6DofSpring2Constraint>(ra, rb, fa, fb);
+      // Lower above upper leaves an axis free; the springs pull the linear ones back.
+      spring->setLinearLowerLimit(btVector3(1, 1, 1));
+      spring->setLinearUpperLimit(btVector3(-1, -1, -1));
+      spring->setAngularLowerLimit(btVector3(1, 1, 1));
+      spring->setAngularUpperLimit(btVector3(-1, -1, -1));
+      for (int i = 0; i < 3; ++i) spring->enableSpring(i, true);
+      spring->setEquilibriumPoint();
+      j.constraint = std::move(spring);
+      break;
+    }
+  }
+  ApplyJointSettings(j, lastStep);
+  world->addConstraint(j.constraint.get(), !comp.enableCollision);
+  ++constraintCount;
+  RemoveJointFromBodies(j);
+  j.a = a;
+  j.b = b;
+  if (std::find(a->joints.begin(), a->joints.end(), &j) == a->joints.end()) a->joints.push_back(&j);
+  if (b && std::find(b->joints.begin(), b->joints.end(), &j) == b->joints.end()) b->joints.push_back(&j);
+  ra.activate(true);
+  if (b) rb.activate(true);
+}
+
+void WorldImpl::RemoveJointFromBodies(JointRec& j) {
+  for (BodyRec* b : {j.a, j.b})
+    if (b) b->joints.erase(std::remove(b->joints.begin(), b->joints.end(), &j), b->joints.end());
+  j.a = j.b = nullptr;
+}
+
+}  // namespace physics_detail
+
+}  // namespace kp

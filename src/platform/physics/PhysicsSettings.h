@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/math/Vec3.h"
+#include "platform/physics/LayerCollisionMatrix.h"
+
+namespace kp {
+
+// The authored settings of a physics world.
+struct PhysicsSettings {
+  // Units/s², applied to every body whose useGravity is set.
+  Vec3 gravity{0.0f, -9.81f, 0.0f};
+  // Whether queries see trigger colliders when they pass QueryTriggerInteraction::UseGlobal.
+  bool queriesHitTriggers = true;
+  // Two colliders closer than this (units) are in contact for the callbacks.
+  float contactOffset = 0.01f;
+  // Constraint solver passes per step.
+  int solverIterations = 10;
+  // Layer pairs, by name, that do not collide (see LayerCollisionMatrix).
+  std::vector<IgnoredLayerPair> ignoredLayerPairs;
+};
+
+}  // namespace kp

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace kp {
+
+// Interpolate draws a body between the poses of the last two physics steps,
+// one step behind the simulation, so that motion looks smooth when frames and
+// steps do not line up.
+enum class RigidbodyInterpolation { None = 0, Interpolate = 1 };
+
+}  // namespace kp
