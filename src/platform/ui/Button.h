@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/event/Event.h"
+#include "platform/ui/PointerHandlers.h"
+#include "platform/ui/Selectable.h"
+
+namespace kp {
+
+// Raises onClick when the pointer is pressed and released over it while it is
+// interactable.
+class Button : public Selectable, public IPointerClickHandler {
+ public:
+  Event<> onClick;
+
+  void OnPointerClick(const PointerEventData& data) override;
+};
+
+}  // namespace kp

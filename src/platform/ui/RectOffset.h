@@ -1,0 +1,16 @@
+#pragma once
+
+namespace kp {
+
+// Space kept free inside the edges of a rectangle (a layout group's padding).
+struct RectOffset {
+  float left = 0;
+  float right = 0;
+  float top = 0;
+  float bottom = 0;
+
+  float horizontal() const { return left + right; }
+  float vertical() const { return top + bottom; }
+};
+
+}  // namespace kp

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/math/Vec2.h"
+#include "platform/math/Vec3.h"
+#include "platform/render/Rect.h"
+#include "platform/scene/Component.h"
+
+namespace kp {
+
+// The rectangle of an interface element, placed in the rectangle of its parent.
+//
+// The anchors are two points of the parent's rectangle, normalised ((0, 0) its
+// bottom-left, (1, 1) its top-right); the element's size is the distance
+// between them plus sizeDelta, and its pivot (normalised in its own rectangle)
+// sits at the anchors' reference point, lerp(anchorMin, anchorMax, pivot),
+// plus anchoredPosition. Units are those of the canvas.
+//
+// The element's Transform carries the result: its local position is the
+// pivot's position relative to the parent's pivot (z is the anchored z), and
+// its local rotation and scale are the element's rotation and scale. Writing
+// the Transform's position directly (a tween, a parent change that keeps the
+// world pose) moves the anchored position with it. The canvas brings every
+// rectangle up to date each frame; the getters below are always current.
+class RectTransform : public Component {
+ public:
+  enum class Axis { Horizontal = 0, Vertical = 1 };
+  enum class Edge { Left, Right, Top, Bottom };
+
+  Vec2 anchorMin() const { return anchorMin_; }
+  Vec2 anchorMax() const { return anchorMax_; }
+  Vec2 pivot() const { return pivot_; }
+  Vec2 sizeDelta() const { return sizeDelta_; }
+  Vec2 anchoredPosition() const;
+  Vec3 anchoredPosition3D() const;
+  void SetAnchorMin(Vec2 v);
+  void SetAnchorMax(Vec2 v);
+  void SetAnchors(Vec2 min, Vec2 max);
+  void SetPivot(Vec2 v);
+  void SetSizeDelta(Vec2 v);
+  void SetAnchoredPosition(Vec2 v);
+  void SetAnchoredPosition3D(Vec3 v);
+
+  // The rectangle in the element's own space: its pivot at the origin.
+  Rect rect() const;
+  Vec2 size() const;
+  // Edges relative to the anchors: offsetMin is the bottom-left corner minus
+  // the anchorMin point, offsetMax the top-right corner minus the anchorMax point.
+  Vec2 offsetMin() const;
+  Vec2 offsetMax() const;
+  void SetOffsetMin(Vec2 v);
+  void SetOffsetMax(Vec2 v);
+  // Resizes along one axis keeping the anchors (and the pivot where it is).
+  void SetSizeWithCurrentAnchors(Axis axis, float size);
+  // Anchors the element to one edge of its parent, `inset` from it, with
+  // `size` along that edge's axis.
+  void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
+
+  // Corners in world space: bottom-left, top-left, top-right, bottom-right.
+  void GetWorldCorners(Vec3 corners[4]) const;
+  void GetLocalCorners(Vec3 corners[4]) const;
+
+  // The parent's rectangle, or null when the parent has none (a canvas root).
+  RectTransform* parentRect() const;
+
+  // Writes the pivot position into the Transform (after taking in a move made
+  // through the Transform), then does the same for every descendant rectangle.
+  // The canvas calls it each frame; setters do it themselves.
+  void UpdateTree();
+  // Brings this element's Transform and those of its ancestors up to date
+  // (what world-space queries need after fields were set without a setter).
+  void UpdateChain() const { PushChain(); }
+
+  // The element's RectTransform, or null.
+  static RectTransform* Of(const SceneObject* object);
+
+ private:
+  // Takes in a move made through the Transform since the last write.
+  void Pull() const;
+  // Writes this element's pivot position into its Transform.
+  void Push() const;
+  void PushChildren() const;
+  // Push for every rectangle from the canvas root down to this one.
+  void PushChain() const;
+  Vec2 parentSize() const;
+  Vec2 ComputeLocalPosition() const;
+
+  Vec2 anchorMin_{0.5f, 0.5f};
+  Vec2 anchorMax_{0.5f, 0.5f};
+  Vec2 pivot_{0.5f, 0.5f};
+  Vec2 sizeDelta_{100, 100};
+  mutable Vec2 anchoredPosition_;
+  // What was last written into the Transform's local x, y.
+  mutable Vec2 written_;
+  mutable bool pushed_ = false;
+};
+
+}  // namespace kp

@@ -1,0 +1,23 @@
+#pragma once
+
+namespace kp {
+
+// Where content sits in a rectangle: text in its label, children in a layout group.
+enum class TextAnchor {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
+};
+
+// 0 left, 0.5 centre, 1 right.
+constexpr float HorizontalFraction(TextAnchor a) { return static_cast<float>(static_cast<int>(a) % 3) * 0.5f; }
+// 0 top, 0.5 middle, 1 bottom (measured down from the top).
+constexpr float VerticalFractionFromTop(TextAnchor a) { return static_cast<float>(static_cast<int>(a) / 3) * 0.5f; }
+
+}  // namespace kp

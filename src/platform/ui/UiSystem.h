@@ -1,0 +1,65 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/engine/EngineSystem.h"
+#include "platform/math/Vec2.h"
+#include "platform/scene/Handle.h"
+#include "platform/ui/PointerEventData.h"
+#include "platform/ui/UiRaycast.h"
+
+namespace kp {
+
+class Engine;
+class Input;
+class InputField;
+
+// Turns the primary pointer into the UI's pointer events (see
+// PointerHandlers.h) and feeds typed text to the focused text field, at the
+// start of each frame, before any Update: a button's click listeners have run
+// by the time game code updates. Add it to the engine after the Input it reads.
+// Both must outlive their use by the engine. Main thread only.
+class UiSystem : public EngineSystem {
+ public:
+  UiSystem(Engine& engine, Input& input);
+  UiSystem(const UiSystem&) = delete;
+  UiSystem& operator=(const UiSystem&) = delete;
+
+  // The UiSystem added to `engine`, or null.
+  static UiSystem* Of(const Engine& engine);
+
+  void OnFrameBegin() override;
+  void OnSceneUnloading() override;
+
+  // The UI ray cast (UiRaycast.h) over the engine's scene.
+  std::vector<UiRaycastResult> RaycastAll(Vec2 screenPosition) const;
+  // "The pointer is over the UI": some graphic is under its current position.
+  bool IsPointerOverUi() const;
+
+  // Pixels the pointer moves from the press before a drag begins.
+  float dragThreshold = 10;
+
+  const PointerEventData& pointerData() const { return data_; }
+
+  // The text field receiving typed text (null for none). Focusing one ends
+  // the editing of the one focused before.
+  InputField* focusedField() const { return focused_.get(); }
+  void SetFocusedField(InputField* field);
+
+  Input& input() const { return *input_; }
+
+ private:
+  void ProcessPress();
+  void ProcessDrag();
+  void ProcessRelease();
+  UiRaycastResult FirstHit();
+
+  Engine* engine_;
+  Input* input_;
+  PointerEventData data_;
+  Handle<InputField> focused_;
+  int64_t lastInputFrame_ = -1;
+  bool warnedOrder_ = false;
+};
+
+}  // namespace kp
