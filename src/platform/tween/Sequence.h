@@ -14,9 +14,9 @@ namespace kp {
 // later changes are refused. A placed tween (or sequence) is owned by the
 // sequence from then on: its own delay shifts its place, its loops must be
 // finite (endless ones are played once, with a warning), it cannot be speed
-// based, and its update mode, time scale and pause state are ignored. Its
-// handle may still Kill it (it then stops being played while the timeline runs
-// on) but not Complete or reconfigure it.
+// based, and its update mode and time scale are ignored. Its handle may still
+// Kill it (it then stops being played while the timeline runs on) but not
+// Complete, pause or reconfigure it.
 //
 // Playing. A nested tween starts - and reads its start value - when the playhead
 // first reaches it, so a move appended after another begins where the first

@@ -4,7 +4,7 @@
 
 namespace kp {
 
-TweenManager::TweenManager(Engine& engine) : pool_(std::make_unique<TweenPool>(*this, engine)) {}
+TweenManager::TweenManager(Engine& engine) : pool_(std::make_unique<TweenPool>(engine)) {}
 
 TweenManager::~TweenManager() = default;
 

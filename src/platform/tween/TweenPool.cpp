@@ -50,7 +50,7 @@ void TweenPool::Storage::Reserve(int slots) {
   freeList.insert(freeList.begin(), added.begin(), added.end());
 }
 
-TweenPool::TweenPool(TweenManager& manager, Engine& engine) : manager_(&manager), engine_(&engine) {
+TweenPool::TweenPool(Engine& engine) : engine_(&engine) {
   sequences_.bit = kSequenceBit;
   SetCapacity(kDefaultTweenCapacity, kDefaultSequenceCapacity);
 }

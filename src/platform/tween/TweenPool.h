@@ -22,7 +22,6 @@ namespace kp {
 
 class AnimationCurve;
 class Engine;
-class TweenManager;
 
 // Names one life of one slot: `id` is the slot (the top bit marks the sequence
 // pool), `generation` the life; a slot's generation grows each time it is reused.
@@ -97,12 +96,10 @@ class TweenPool {
  public:
   static constexpr uint32_t kSequenceBit = 0x80000000u;
 
-  TweenPool(TweenManager& manager, Engine& engine);
+  explicit TweenPool(Engine& engine);
   ~TweenPool();
   TweenPool(const TweenPool&) = delete;
   TweenPool& operator=(const TweenPool&) = delete;
-
-  TweenManager& manager() { return *manager_; }
 
   // --- Creation. A new tween is idle, with the default options. ---
   // `duration`: seconds per loop (or a speed, once SetSpeedBased). The driver
@@ -217,7 +214,6 @@ class TweenPool {
   float PassStart(const TweenSlot& seq, int pass) const;
   float PassEnd(const TweenSlot& seq, int pass) const;
 
-  TweenManager* manager_;
   Engine* engine_;
   Storage tweens_;
   Storage sequences_;
