@@ -107,4 +107,17 @@ Gradient Utilities::LerpGradient(const Gradient& a, const Gradient& b, float t, 
     return result;
 }
 
+Vec3 Utilities::CalculateCenterPoint(const std::vector<SceneObject*>& targets) {
+    Vec3 sum{};
+    int count = 0;
+    for (SceneObject* target : targets) {
+        if (!target) continue;
+        sum += target->transform()->position();
+        ++count;
+    }
+    // 0/0 on purpose: an empty list has no centre.
+    const float n = static_cast<float>(count);
+    return {sum.x / n, sum.y / n, sum.z / n};
+}
+
 }  // namespace kp

@@ -5,13 +5,17 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "platform/math/Gradient.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Random.h"
 #include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
+#include "platform/scene/FieldList.h"
+#include "platform/scene/SceneObject.h"
 #include "platform/text/NumberFormat.h"
 
 namespace kp {
@@ -85,6 +89,28 @@ struct Utilities {
     // time yields both a colour key and an alpha key. Gradient keeps at most
     // Gradient::MaxKeys of each.
     static Gradient LerpGradient(const Gradient& a, const Gradient& b, float t, bool noAlpha, bool noColor);
+
+    // The mean of the objects' world positions; all components NaN for an
+    // empty list (callers pass non-empty lists). Null entries are skipped.
+    static Vec3 CalculateCenterPoint(const std::vector<SceneObject*>& targets);
+
+    // Copies every authored field T describes from `other` into `comp` and
+    // returns `comp`; null unless both are of exactly the same dynamic type.
+    // Only described fields are copied: run-time state stays comp's own.
+    template <class T>
+    static T* GetCopyOf(T* comp, const T* other) {
+        if (!comp || !other || typeid(*comp) != typeid(*other)) return nullptr;
+        CopyFields(*other, *comp);
+        return comp;
+    }
+
+    // Adds a new T to `go` (its creation calls run as for any AddComponent,
+    // before the copy) and gives it toAdd's authored fields.
+    template <class T>
+    static T* AddComponent(SceneObject* go, const T* toAdd) {
+        if (!go || !toAdd) return nullptr;
+        return GetCopyOf(go->AddComponent<T>(), toAdd);
+    }
 };
 
 }  // namespace kp

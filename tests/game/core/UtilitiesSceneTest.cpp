@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/Utilities.h"
+#include "platform/testing/Harness.h"
+
+namespace kp {
+namespace {
+
+struct Tunable : Component {
+  float speed = 1;
+  std::string label = "a";
+  int hits = 0;  // run-time state, not described
+  int awakes = 0;
+  void Awake() override { ++awakes; }
+  static void Describe(FieldList<Tunable>& f) { f.Field("speed", &Tunable::speed).Field("label", &Tunable::label); }
+};
+struct OtherTunable : Tunable {};
+
+TEST(UtilitiesScene, CenterPointIsTheMeanOfWorldPositions) {
+  Harness h;
+  SceneObject* parent = h.Create("p");
+  parent->transform()->SetPosition({10, 0, 0});
+  SceneObject* a = h.Create("a", parent->transform());
+  a->transform()->SetLocalPosition({0, 3, 0});
+  SceneObject* b = h.Create("b");
+  b->transform()->SetPosition({-4, 0, 6});
+  Vec3 c = Utilities::CalculateCenterPoint({a, b});
+  EXPECT_FLOAT_EQ(c.x, 3);
+  EXPECT_FLOAT_EQ(c.y, 1.5f);
+  EXPECT_FLOAT_EQ(c.z, 3);
+  Vec3 none = Utilities::CalculateCenterPoint({});
+  EXPECT_TRUE(std::isnan(none.x) && std::isnan(none.y) && std::isnan(none.z));
+}
+
+TEST(UtilitiesScene, CopyOfTakesDescribedFieldsOnlyAndOnlyBetweenTheSameType) {
+  Harness h;
+  auto* from = h.Create("from")->AddComponent<Tunable>();
+  from->speed = 7;
+  from->label = "fast";
+  from->hits = 3;
+  auto* to = h.Create("to")->AddComponent<Tunable>();
+  EXPECT_EQ(Utilities::GetCopyOf(to, from), to);
+  EXPECT_EQ(to->speed, 7);
+  EXPECT_EQ(to->label, "fast");
+  EXPECT_EQ(to->hits, 0);
+  auto* derived = h.Create("derived")->AddComponent<OtherTunable>();
+  EXPECT_EQ(Utilities::GetCopyOf<Tunable>(derived, from), nullptr);
+  EXPECT_EQ(derived->speed, 1);
+}
+
+TEST(UtilitiesScene, AddComponentAddsAwakenedCopy) {
+  Harness h;
+  auto* from = h.Create("from")->AddComponent<Tunable>();
+  from->speed = 4;
+  SceneObject* target = h.Create("target");
+  Tunable* added = Utilities::AddComponent(target, from);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(target->GetComponent<Tunable>(), added);
+  EXPECT_EQ(added->speed, 4);
+  EXPECT_EQ(added->awakes, 1);
+}
+
+}  // namespace
+}  // namespace kp
