@@ -270,30 +270,49 @@ void ContentSizeFitter::Fit(int axis) {
 
 namespace {
 
-void Control(RectTransform& rect, int axis) {
+template <class F>
+void ForEachController(SceneObject* o, bool selfControllers, F&& f) {
+  for (ILayoutController* c : o->GetComponents<ILayoutController>()) {
+    const auto* component = dynamic_cast<const Component*>(c);
+    if ((component && !component->enabled()) || c->controlsSelf() != selfControllers) continue;
+    f(*c);
+  }
+}
+
+void SetLayout(ILayoutController& c, int axis) {
+  if (axis == 0)
+    c.SetLayoutHorizontal();
+  else
+    c.SetLayoutVertical();
+}
+
+// Elements that size themselves, children before parents: a parent's
+// preferred size may be made of its children's sizes.
+void FitPass(RectTransform& rect, int axis) {
   SceneObject* o = rect.gameObject();
   if (!o->activeInHierarchy()) return;
-  const auto controllers = o->GetComponents<ILayoutController>();
-  for (int pass = 0; pass < 2; ++pass) {
-    for (ILayoutController* c : controllers) {
-      const auto* component = dynamic_cast<const Component*>(c);
-      if ((component && !component->enabled()) || c->controlsSelf() != (pass == 0)) continue;
-      if (axis == 0)
-        c->SetLayoutHorizontal();
-      else
-        c->SetLayoutVertical();
-    }
-  }
   for (Transform* child : rect.transform()->children())
-    if (RectTransform* r = RectTransform::Of(child->gameObject())) Control(*r, axis);
+    if (RectTransform* r = RectTransform::Of(child->gameObject())) FitPass(*r, axis);
+  ForEachController(o, true, [&](ILayoutController& c) { SetLayout(c, axis); });
+}
+
+// Groups placing their children, parents before children.
+void GroupPass(RectTransform& rect, int axis) {
+  SceneObject* o = rect.gameObject();
+  if (!o->activeInHierarchy()) return;
+  ForEachController(o, false, [&](ILayoutController& c) { SetLayout(c, axis); });
+  for (Transform* child : rect.transform()->children())
+    if (RectTransform* r = RectTransform::Of(child->gameObject())) GroupPass(*r, axis);
 }
 
 }  // namespace
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
   if (!root) return;
-  Control(*root, 0);
-  Control(*root, 1);
+  for (int axis = 0; axis < 2; ++axis) {
+    FitPass(*root, axis);
+    GroupPass(*root, axis);
+  }
 }
 
 }  // namespace kp

@@ -4,9 +4,10 @@ namespace kp {
 
 class RectTransform;
 
-// Layout of a subtree, computed at once: content size fitters and layout
-// groups, the horizontal axis for the whole subtree first, then the vertical
-// one (a wrapped text's height depends on its width). Every canvas runs it
+// Layout of a subtree, computed at once, one axis after the other (the
+// horizontal first: a wrapped text's height depends on its width); per axis
+// the elements that size themselves (content size fitters, deepest first),
+// then the layout groups placing their children (outermost first). Every canvas runs it
 // over its tree each frame; call it after changing children to read their
 // places in the same frame.
 namespace LayoutRebuilder {

@@ -91,6 +91,9 @@ void UiSystem::OnFrameBegin() {
   }
   lastInputFrame_ = input_->frame();
 
+  for (Canvas* canvas : engine_->scene().FindObjectsOfType<Canvas>())
+    if (canvas->isActiveAndEnabled() && canvas->isRootCanvas()) canvas->UpdateCanvas();
+
   const PointerState& pointer = input_->pointer();
   data_.delta = pointer.position - data_.position;
   data_.position = pointer.position;

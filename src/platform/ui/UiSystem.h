@@ -14,9 +14,10 @@ class Engine;
 class Input;
 class InputField;
 
-// Turns the primary pointer into the UI's pointer events (see
-// PointerHandlers.h) and feeds typed text to the focused text field, at the
-// start of each frame, before any Update: a button's click listeners have run
+// At the start of each frame, before any Update: brings every canvas up to
+// date (layout, controls' looks), turns the primary pointer into the UI's
+// pointer events (see PointerHandlers.h) and feeds typed text to the focused
+// text field: a button's click listeners have run
 // by the time game code updates. Add it to the engine after the Input it reads.
 // Both must outlive their use by the engine. Main thread only.
 class UiSystem : public EngineSystem {
