@@ -37,8 +37,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
   Compile();
 }
 
-void Animator::EnsureCompiled() {
-  if (compiledFor_ != controller_.get()) Compile();
+void Animator::EnsureCompiled() const {
+  if (compiledFor_ != controller_.get()) const_cast<Animator*>(this)->Compile();
 }
 
 void Animator::Compile() {
@@ -210,7 +210,7 @@ Animator::Parameter* Animator::Writable(std::string_view name, AnimatorParameter
 }
 
 const Animator::Parameter* Animator::Readable(std::string_view name, AnimatorParameterType type) const {
-  const_cast<Animator*>(this)->EnsureCompiled();
+  EnsureCompiled();
   const int index = FindParameter(name, type);
   return index >= 0 ? &parameters_[index] : nullptr;
 }
@@ -412,19 +412,29 @@ void Animator::Update() { Evaluate(unscaledTime ? time().unscaledDeltaTime() : t
 
 // --- Queries. ---
 
+bool Animator::isPlaying() const {
+  EnsureCompiled();
+  return current_.state >= 0;
+}
+
+bool Animator::IsInTransition() const {
+  EnsureCompiled();
+  return next_.state >= 0;
+}
+
 std::string_view Animator::currentState() const {
-  if (current_.state < 0 || compiledFor_ != controller_.get()) return {};
-  return states_[current_.state].authored->name;
+  EnsureCompiled();
+  return current_.state < 0 ? std::string_view() : std::string_view(states_[current_.state].authored->name);
 }
 
 std::string_view Animator::nextState() const {
-  if (next_.state < 0 || compiledFor_ != controller_.get()) return {};
-  return states_[next_.state].authored->name;
+  EnsureCompiled();
+  return next_.state < 0 ? std::string_view() : std::string_view(states_[next_.state].authored->name);
 }
 
 float Animator::normalizedTime() const {
-  if (current_.state < 0 || compiledFor_ != controller_.get()) return 0;
-  return NormalizedOf(current_);
+  EnsureCompiled();
+  return current_.state < 0 ? 0.0f : NormalizedOf(current_);
 }
 
 std::string Animator::OwnerName() const {

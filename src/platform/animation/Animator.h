@@ -65,7 +65,7 @@ class Animator : public Component {
   void CrossFade(std::string_view state, float durationSeconds, float normalizedTime = 0);
   // No state plays and nothing is written until Play or SetController.
   void Stop();
-  bool isPlaying() const { return current_.state >= 0; }
+  bool isPlaying() const;
   // Resolves the clips' bone paths again on the next update.
   void Rebind();
   // Advances by `deltaSeconds` and writes the pose; what Update does. For
@@ -79,7 +79,7 @@ class Animator : public Component {
   // Time in the current state over its clip's length (1 = one pass; keeps
   // growing past 1).
   float normalizedTime() const;
-  bool IsInTransition() const { return next_.state >= 0; }
+  bool IsInTransition() const;
   // The state being faded to; "" outside a cross-fade.
   std::string_view nextState() const;
 
@@ -131,7 +131,8 @@ class Animator : public Component {
     float previousNormalized = 0;
   };
 
-  void EnsureCompiled();
+  // Compiles a controller that arrived through the authored field; queries call it too.
+  void EnsureCompiled() const;
   void Compile();
   void EnsureBound();
   int FindParameter(std::string_view name, AnimatorParameterType type) const;
