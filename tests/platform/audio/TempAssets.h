@@ -1,0 +1,40 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace kp::audiotest {
+
+// An assets root of its own under /tmp for one test, removed afterwards.
+class TempAssets {
+ public:
+  TempAssets() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = "knifepath-audio-" + std::to_string(::getpid());
+    if (test) name += std::string("-") + test->name();
+    root_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+  }
+  ~TempAssets() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  TempAssets(const TempAssets&) = delete;
+  TempAssets& operator=(const TempAssets&) = delete;
+
+  const std::filesystem::path& root() const { return root_; }
+  void Write(const std::string& relative, const std::string& text) const {
+    std::filesystem::create_directories((root_ / relative).parent_path());
+    std::ofstream(root_ / relative) << text;
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace kp::audiotest
