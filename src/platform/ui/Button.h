@@ -13,6 +13,8 @@ class Button : public Selectable, public IPointerClickHandler {
   Event<> onClick;
 
   void OnPointerClick(const PointerEventData& data) override;
+
+  static void Describe(FieldList<Button>& f) { f.Inherit<Selectable>(); }
 };
 
 }  // namespace kp

@@ -177,4 +177,12 @@ void Canvas::BuildUiDrawList(UiDrawList& out) {
   }
 }
 
+void Canvas::Describe(FieldList<Canvas>& f) {
+  f.Field("renderMode", &Canvas::renderMode)
+      .Field("worldCamera", &Canvas::worldCamera)
+      .Field("planeDistance", &Canvas::planeDistance)
+      .Field("sortingOrder", &Canvas::sortingOrder)
+      .Field("overrideSorting", &Canvas::overrideSorting);
+}
+
 }  // namespace kp

@@ -5,6 +5,7 @@
 #include "platform/render/Rect.h"
 #include "platform/render/UiDrawList.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/FieldList.h"
 #include "platform/scene/Handle.h"
 #include "platform/ui/CanvasRenderMode.h"
 
@@ -64,6 +65,8 @@ class Canvas : public Component, public UiDrawSource {
   void Awake() override;
   // Root canvases fill the interface draw list (nested ones do nothing here).
   void BuildUiDrawList(UiDrawList& out) override;
+
+  static void Describe(FieldList<Canvas>& f);
 
  private:
   float ComputeScaleFactor() const;

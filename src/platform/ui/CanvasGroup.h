@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scene/Component.h"
+#include "platform/scene/FieldList.h"
 
 namespace kp {
 
@@ -19,6 +20,13 @@ class CanvasGroup : public Component {
   bool blocksRaycasts = true;
   // Groups above this one no longer count for what is below it.
   bool ignoreParentGroups = false;
+
+  static void Describe(FieldList<CanvasGroup>& f) {
+    f.Field("alpha", &CanvasGroup::alpha)
+        .Field("interactable", &CanvasGroup::interactable)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+  }
 };
 
 }  // namespace kp

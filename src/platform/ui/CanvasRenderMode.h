@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+
+#include "platform/scene/FieldTraits.h"
+
 namespace kp {
 
 // How a canvas meets the screen.
@@ -13,5 +17,9 @@ enum class CanvasRenderMode {
   // A rectangle placed in the world by its own Transform.
   WorldSpace,
 };
+
+constexpr std::array<EnumName<CanvasRenderMode>, 3> EnumNames(CanvasRenderMode) {
+  return {{{"ScreenSpaceOverlay", CanvasRenderMode::ScreenSpaceOverlay}, {"ScreenSpaceCamera", CanvasRenderMode::ScreenSpaceCamera}, {"WorldSpace", CanvasRenderMode::WorldSpace}}};
+}
 
 }  // namespace kp

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "platform/math/Vec2.h"
+#include <array>
+
 #include "platform/scene/Component.h"
+#include "platform/scene/FieldList.h"
 
 namespace kp {
 
@@ -13,6 +16,9 @@ namespace kp {
 class CanvasScaler : public Component {
  public:
   enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+  friend constexpr std::array<EnumName<ScaleMode>, 2> EnumNames(ScaleMode) {
+    return {{{"ConstantPixelSize", ScaleMode::ConstantPixelSize}, {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize}}};
+  }
 
   ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
   // ConstantPixelSize: pixels per canvas unit.
@@ -22,6 +28,13 @@ class CanvasScaler : public Component {
 
   // Pixels per canvas unit for a screen (or camera view) of that size.
   float ScaleFactorFor(Vec2 screenPixels) const;
+
+  static void Describe(FieldList<CanvasScaler>& f) {
+    f.Field("uiScaleMode", &CanvasScaler::uiScaleMode)
+        .Field("scaleFactor", &CanvasScaler::scaleFactor)
+        .Field("referenceResolution", &CanvasScaler::referenceResolution)
+        .Field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+  }
 };
 
 }  // namespace kp

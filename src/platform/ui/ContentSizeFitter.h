@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+
 #include "platform/scene/Component.h"
+#include "platform/scene/FieldList.h"
 #include "platform/ui/ILayoutController.h"
 
 namespace kp {
@@ -10,6 +13,9 @@ namespace kp {
 class ContentSizeFitter : public Component, public ILayoutController {
  public:
   enum class FitMode { Unconstrained, MinSize, PreferredSize };
+  friend constexpr std::array<EnumName<FitMode>, 3> EnumNames(FitMode) {
+    return {{{"Unconstrained", FitMode::Unconstrained}, {"MinSize", FitMode::MinSize}, {"PreferredSize", FitMode::PreferredSize}}};
+  }
 
   FitMode horizontalFit = FitMode::Unconstrained;
   FitMode verticalFit = FitMode::Unconstrained;
@@ -17,6 +23,10 @@ class ContentSizeFitter : public Component, public ILayoutController {
   void SetLayoutHorizontal() override { Fit(0); }
   void SetLayoutVertical() override { Fit(1); }
   bool controlsSelf() const override { return true; }
+
+  static void Describe(FieldList<ContentSizeFitter>& f) {
+    f.Field("horizontalFit", &ContentSizeFitter::horizontalFit).Field("verticalFit", &ContentSizeFitter::verticalFit);
+  }
 
  private:
   void Fit(int axis);

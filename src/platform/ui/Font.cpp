@@ -3,13 +3,12 @@
 #include <stb_truetype.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <mutex>
 #include <unordered_map>
 
+#include "platform/assets/Assets.h"
 #include "platform/log/Log.h"
 #include "platform/render/Texture.h"
 
@@ -36,21 +35,7 @@ bool ReadFile(const std::filesystem::path& path, std::vector<uint8_t>& out) {
 std::vector<std::filesystem::path> DefaultCandidates() {
   std::vector<std::filesystem::path> out;
   if (!DefaultPathOverride().empty()) out.push_back(DefaultPathOverride());
-  if (const char* env = std::getenv("KNIFEPATH_ASSETS"); env && *env)
-    out.push_back(std::filesystem::path(env) / "fonts" / kDefaultFile);
-  std::error_code ec;
-  std::vector<std::filesystem::path> starts;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) starts.push_back(exe.parent_path());
-  const auto cwd = std::filesystem::current_path(ec);
-  if (!ec) starts.push_back(cwd);
-  for (std::filesystem::path dir : starts) {
-    for (int depth = 0; depth < 8 && !dir.empty(); ++depth) {
-      out.push_back(dir / "assets" / "fonts" / kDefaultFile);
-      if (dir == dir.parent_path()) break;
-      dir = dir.parent_path();
-    }
-  }
+  out.push_back(Assets::DefaultRoot() / "fonts" / kDefaultFile);
   out.push_back(std::filesystem::path("/usr/share/fonts/truetype/dejavu") / kDefaultFile);
   return out;
 }

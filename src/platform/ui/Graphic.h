@@ -6,6 +6,7 @@
 #include "platform/math/Vec2.h"
 #include "platform/render/UiDrawList.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/FieldList.h"
 #include "platform/ui/UiPopulateContext.h"
 
 namespace kp {
@@ -42,6 +43,10 @@ class Graphic : public Component {
   virtual void Populate(std::vector<UiQuad>& out, const UiPopulateContext& context) = 0;
   // A point of the rect (own space) that the ray cast found: may it count as a hit?
   virtual bool IsRaycastLocationValid(Vec2 /*local*/) const { return true; }
+
+  static void Describe(FieldList<Graphic>& f) {
+    f.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+  }
 };
 
 }  // namespace kp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "platform/math/Vec2.h"
 #include "platform/ui/LayoutGroup.h"
 
@@ -12,6 +14,15 @@ class GridLayoutGroup : public LayoutGroup {
   enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
   enum class Axis { Horizontal, Vertical };
   enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
+  friend constexpr std::array<EnumName<Corner>, 4> EnumNames(Corner) {
+    return {{{"UpperLeft", Corner::UpperLeft}, {"UpperRight", Corner::UpperRight}, {"LowerLeft", Corner::LowerLeft}, {"LowerRight", Corner::LowerRight}}};
+  }
+  friend constexpr std::array<EnumName<Axis>, 2> EnumNames(Axis) {
+    return {{{"Horizontal", Axis::Horizontal}, {"Vertical", Axis::Vertical}}};
+  }
+  friend constexpr std::array<EnumName<Constraint>, 3> EnumNames(Constraint) {
+    return {{{"Flexible", Constraint::Flexible}, {"FixedColumnCount", Constraint::FixedColumnCount}, {"FixedRowCount", Constraint::FixedRowCount}}};
+  }
 
   Corner startCorner = Corner::UpperLeft;
   Axis startAxis = Axis::Horizontal;
@@ -22,6 +33,16 @@ class GridLayoutGroup : public LayoutGroup {
 
   void SetLayoutHorizontal() override;
   void SetLayoutVertical() override;
+
+  static void Describe(FieldList<GridLayoutGroup>& f) {
+    f.Inherit<LayoutGroup>()
+        .Field("startCorner", &GridLayoutGroup::startCorner)
+        .Field("startAxis", &GridLayoutGroup::startAxis)
+        .Field("cellSize", &GridLayoutGroup::cellSize)
+        .Field("spacing", &GridLayoutGroup::spacing)
+        .Field("constraint", &GridLayoutGroup::constraint)
+        .Field("constraintCount", &GridLayoutGroup::constraintCount);
+  }
 
  protected:
   AxisTotals Totals(int axis) const override;

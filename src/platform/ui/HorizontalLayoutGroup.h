@@ -8,6 +8,7 @@ namespace kp {
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
  public:
   HorizontalLayoutGroup() : HorizontalOrVerticalLayoutGroup(false) {}
+  static void Describe(FieldList<HorizontalLayoutGroup>& f) { f.Inherit<HorizontalOrVerticalLayoutGroup>(); }
 };
 
 }  // namespace kp

@@ -19,6 +19,15 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
   void SetLayoutHorizontal() override { SetChildrenAlongAxis(0); }
   void SetLayoutVertical() override { SetChildrenAlongAxis(1); }
 
+  static void Describe(FieldList<HorizontalOrVerticalLayoutGroup>& f) {
+    f.Inherit<LayoutGroup>()
+        .Field("spacing", &HorizontalOrVerticalLayoutGroup::spacing)
+        .Field("childForceExpandWidth", &HorizontalOrVerticalLayoutGroup::childForceExpandWidth)
+        .Field("childForceExpandHeight", &HorizontalOrVerticalLayoutGroup::childForceExpandHeight)
+        .Field("childControlWidth", &HorizontalOrVerticalLayoutGroup::childControlWidth)
+        .Field("childControlHeight", &HorizontalOrVerticalLayoutGroup::childControlHeight);
+  }
+
  protected:
   explicit HorizontalOrVerticalLayoutGroup(bool vertical) : vertical_(vertical) {}
   AxisTotals Totals(int axis) const override;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
 #include "platform/render/Sprite.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/ILayoutElement.h"
+#include "platform/ui/UiAssets.h"
 
 namespace kp {
 
@@ -18,6 +20,12 @@ class Image : public Graphic, public ILayoutElement {
     Filled,  // a part of the sprite, by fillMethod and fillAmount
   };
   enum class FillMethod { Horizontal, Vertical, Radial360 };
+  friend constexpr std::array<EnumName<Type>, 3> EnumNames(Type) {
+    return {{{"Simple", Type::Simple}, {"Sliced", Type::Sliced}, {"Filled", Type::Filled}}};
+  }
+  friend constexpr std::array<EnumName<FillMethod>, 3> EnumNames(FillMethod) {
+    return {{{"Horizontal", FillMethod::Horizontal}, {"Vertical", FillMethod::Vertical}, {"Radial360", FillMethod::Radial360}}};
+  }
   // fillOrigin values.
   enum OriginHorizontal { Left = 0, Right = 1 };
   enum OriginVertical { Bottom = 0, Top = 1 };
@@ -47,6 +55,18 @@ class Image : public Graphic, public ILayoutElement {
 
   float preferredWidth() const override;
   float preferredHeight() const override;
+
+  static void Describe(FieldList<Image>& f) {
+    f.Inherit<Graphic>()
+        .Field("sprite", &Image::sprite)
+        .Field("type", &Image::type)
+        .Field("preserveAspect", &Image::preserveAspect)
+        .Field("fillCenter", &Image::fillCenter)
+        .Field("fillMethod", &Image::fillMethod)
+        .Field("fillAmount", &Image::fillAmount)
+        .Field("fillClockwise", &Image::fillClockwise)
+        .Field("fillOrigin", &Image::fillOrigin);
+  }
 
  private:
   Vec2 spriteSize() const;

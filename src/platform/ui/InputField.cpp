@@ -95,6 +95,9 @@ void InputField::ProcessTextEvent(const InputEvent& e) {
   }
 }
 
+// The authored (or copied) text arrives in text_ alone.
+void InputField::Awake() { Store(DecodeUtf8(text_), false); }
+
 void InputField::OnPointerClick(const PointerEventData& /*data*/) {
   if (isActiveAndEnabled() && IsInteractable()) ActivateInputField();
 }
@@ -112,6 +115,14 @@ void InputField::OnCanvasUpdate() {
     t->caretPosition = focused_ ? caret_ : -1;
   }
   if (Graphic* p = placeholder.get()) p->SetEnabled(chars_.empty());
+}
+
+void InputField::Describe(FieldList<InputField>& f) {
+  f.Inherit<Selectable>()
+      .Field("textComponent", &InputField::textComponent)
+      .Field("placeholder", &InputField::placeholder)
+      .Field("characterLimit", &InputField::characterLimit)
+      .Field("text", &InputField::text_);
 }
 
 }  // namespace kp

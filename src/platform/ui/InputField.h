@@ -43,9 +43,12 @@ class InputField : public Selectable, public IPointerClickHandler {
   // One typed text or editing key; ignored unless focused.
   void ProcessTextEvent(const InputEvent& event);
 
+  void Awake() override;
   void OnPointerClick(const PointerEventData& data) override;
   void OnDisable() override;
   void OnCanvasUpdate() override;
+
+  static void Describe(FieldList<InputField>& f);
 
  private:
   void Store(std::u32string chars, bool notify);

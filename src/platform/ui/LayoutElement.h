@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scene/Component.h"
+#include "platform/scene/FieldList.h"
 #include "platform/ui/ILayoutElement.h"
 
 namespace kp {
@@ -26,6 +27,17 @@ class LayoutElement : public Component, public ILayoutElement {
   float preferredHeight() const override { return preferredHeightValue; }
   float flexibleHeight() const override { return flexibleHeightValue; }
   int layoutPriority() const override { return priority; }
+
+  static void Describe(FieldList<LayoutElement>& f) {
+    f.Field("ignoreLayout", &LayoutElement::ignoreLayout)
+        .Field("minWidth", &LayoutElement::minWidthValue)
+        .Field("minHeight", &LayoutElement::minHeightValue)
+        .Field("preferredWidth", &LayoutElement::preferredWidthValue)
+        .Field("preferredHeight", &LayoutElement::preferredHeightValue)
+        .Field("flexibleWidth", &LayoutElement::flexibleWidthValue)
+        .Field("flexibleHeight", &LayoutElement::flexibleHeightValue)
+        .Field("layoutPriority", &LayoutElement::priority);
+  }
 };
 
 }  // namespace kp

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/FieldList.h"
 #include "platform/ui/ILayoutController.h"
 #include "platform/ui/ILayoutElement.h"
 #include "platform/ui/RectOffset.h"
@@ -30,6 +31,10 @@ class LayoutGroup : public Component, public ILayoutElement, public ILayoutContr
   float minHeight() const override { return Totals(1).min; }
   float preferredHeight() const override { return Totals(1).preferred; }
   float flexibleHeight() const override { return Totals(1).flexible; }
+
+  static void Describe(FieldList<LayoutGroup>& f) {
+    f.Field("padding", &LayoutGroup::padding).Field("childAlignment", &LayoutGroup::childAlignment);
+  }
 
  protected:
   struct AxisTotals {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/scene/Component.h"
+#include "platform/scene/FieldList.h"
 
 namespace kp {
 
@@ -12,6 +13,8 @@ class Mask : public Component {
   // Whether the graphic on the mask's own object is drawn (it is hit by the
   // ray cast either way).
   bool showMaskGraphic = true;
+
+  static void Describe(FieldList<Mask>& f) { f.Field("showMaskGraphic", &Mask::showMaskGraphic); }
 };
 
 }  // namespace kp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/scene/FieldList.h"
+
 namespace kp {
 
 // Space kept free inside the edges of a rectangle (a layout group's padding).
@@ -11,6 +13,10 @@ struct RectOffset {
 
   float horizontal() const { return left + right; }
   float vertical() const { return top + bottom; }
+
+  static void Describe(FieldList<RectOffset>& f) {
+    f.Field("left", &RectOffset::left).Field("right", &RectOffset::right).Field("top", &RectOffset::top).Field("bottom", &RectOffset::bottom);
+  }
 };
 
 }  // namespace kp

@@ -53,6 +53,13 @@ void RectTransform::Pull() const {
 void RectTransform::Push() const {
   Transform* t = transform();
   if (!t) return;
+  if (!parentRect()) {
+    // A root (a canvas, or an element outside any): its Transform is the truth.
+    const Vec3 local = t->localPosition();
+    anchoredPosition_ = written_ = {local.x, local.y};
+    pushed_ = true;
+    return;
+  }
   Pull();
   const Vec2 p = ComputeLocalPosition();
   const Vec3 local = t->localPosition();
@@ -93,6 +100,7 @@ Vec3 RectTransform::anchoredPosition3D() const {
 void RectTransform::SetAnchoredPosition(Vec2 v) {
   Pull();
   anchoredPosition_ = v;
+  if (Transform* t = transform(); t && !parentRect()) t->SetLocalPosition({v.x, v.y, t->localPosition().z});
   Push();
 }
 
@@ -100,8 +108,9 @@ void RectTransform::SetAnchoredPosition3D(Vec3 v) {
   Pull();
   anchoredPosition_ = {v.x, v.y};
   if (Transform* t = transform()) {
-    Vec3 local = t->localPosition();
-    if (local.z != v.z) t->SetLocalPosition({local.x, local.y, v.z});
+    const Vec3 local = t->localPosition();
+    const Vec3 wanted = parentRect() ? Vec3{local.x, local.y, v.z} : v;
+    if (local != wanted) t->SetLocalPosition(wanted);
   }
   Push();
 }

@@ -4,6 +4,7 @@
 #include "platform/math/Vec3.h"
 #include "platform/render/Rect.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/FieldList.h"
 
 namespace kp {
 
@@ -19,7 +20,9 @@ namespace kp {
 // pivot's position relative to the parent's pivot (z is the anchored z), and
 // its local rotation and scale are the element's rotation and scale. Writing
 // the Transform's position directly (a tween, a parent change that keeps the
-// world pose) moves the anchored position with it. The canvas brings every
+// world pose) moves the anchored position with it. A rectangle whose parent
+// has none (a canvas's root) is placed by its Transform alone: its anchored
+// position is its local position. The canvas brings every
 // rectangle up to date each frame; the getters below are always current.
 class RectTransform : public Component {
  public:
@@ -72,6 +75,14 @@ class RectTransform : public Component {
 
   // The element's RectTransform, or null.
   static RectTransform* Of(const SceneObject* object);
+
+  static void Describe(FieldList<RectTransform>& f) {
+    f.Field("anchorMin", &RectTransform::anchorMin_)
+        .Field("anchorMax", &RectTransform::anchorMax_)
+        .Field("pivot", &RectTransform::pivot_)
+        .Field("sizeDelta", &RectTransform::sizeDelta_)
+        .Field("anchoredPosition", &RectTransform::anchoredPosition_);
+  }
 
  private:
   // Takes in a move made through the Transform since the last write.

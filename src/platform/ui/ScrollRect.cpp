@@ -197,4 +197,15 @@ void ScrollRect::SetNormalizedPosition(Vec2 target) {
   SetContentAnchoredPosition(position);
 }
 
+void ScrollRect::Describe(FieldList<ScrollRect>& f) {
+  f.Field("content", &ScrollRect::content)
+      .Field("viewport", &ScrollRect::viewport)
+      .Field("horizontal", &ScrollRect::horizontal)
+      .Field("vertical", &ScrollRect::vertical)
+      .Field("movementType", &ScrollRect::movementType)
+      .Field("elasticity", &ScrollRect::elasticity)
+      .Field("inertia", &ScrollRect::inertia)
+      .Field("decelerationRate", &ScrollRect::decelerationRate);
+}
+
 }  // namespace kp

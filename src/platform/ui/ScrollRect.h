@@ -1,9 +1,12 @@
 #pragma once
 
+#include <array>
+
 #include "platform/event/Event.h"
 #include "platform/math/Vec2.h"
 #include "platform/render/Rect.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/FieldList.h"
 #include "platform/scene/Handle.h"
 #include "platform/ui/PointerHandlers.h"
 
@@ -23,6 +26,9 @@ class ScrollRect : public Component,
                    public IEndDragHandler {
  public:
   enum class MovementType { Unrestricted, Elastic, Clamped };
+  friend constexpr std::array<EnumName<MovementType>, 3> EnumNames(MovementType) {
+    return {{{"Unrestricted", MovementType::Unrestricted}, {"Elastic", MovementType::Elastic}, {"Clamped", MovementType::Clamped}}};
+  }
 
   Handle<RectTransform> content;
   // The visible area; this object's rectangle when empty.
@@ -54,6 +60,8 @@ class ScrollRect : public Component,
   void OnBeginDrag(const PointerEventData& data) override;
   void OnDrag(const PointerEventData& data) override;
   void OnEndDrag(const PointerEventData& data) override;
+
+  static void Describe(FieldList<ScrollRect>& f);
 
  private:
   RectTransform* viewRect() const;

@@ -69,4 +69,12 @@ void Selectable::OnCanvasUpdate() {
   }
 }
 
+void Selectable::Describe(FieldList<Selectable>& f) {
+  f.Field("interactable", &Selectable::interactable)
+      .Field("transition", &Selectable::transition)
+      .Field("targetGraphic", &Selectable::targetGraphic)
+      .Field("colors", &Selectable::colors)
+      .Field("spriteState", &Selectable::spriteState);
+}
+
 }  // namespace kp

@@ -88,4 +88,15 @@ void Slider::OnDrag(const PointerEventData& data) {
 
 void Slider::OnInitializePotentialDrag(PointerEventData& data) { data.useDragThreshold = false; }
 
+void Slider::Describe(FieldList<Slider>& f) {
+  f.Inherit<Selectable>()
+      .Field("fillRect", &Slider::fillRect)
+      .Field("handleRect", &Slider::handleRect)
+      .Field("direction", &Slider::direction)
+      .Field("minValue", &Slider::minValue)
+      .Field("maxValue", &Slider::maxValue)
+      .Field("wholeNumbers", &Slider::wholeNumbers)
+      .Field("value", &Slider::value_);
+}
+
 }  // namespace kp

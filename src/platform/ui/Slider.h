@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "platform/event/Event.h"
 #include "platform/scene/Handle.h"
 #include "platform/ui/PointerHandlers.h"
@@ -15,6 +17,9 @@ class RectTransform;
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
  public:
   enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+  friend constexpr std::array<EnumName<Direction>, 4> EnumNames(Direction) {
+    return {{{"LeftToRight", Direction::LeftToRight}, {"RightToLeft", Direction::RightToLeft}, {"BottomToTop", Direction::BottomToTop}, {"TopToBottom", Direction::TopToBottom}}};
+  }
 
   Handle<RectTransform> fillRect;
   Handle<RectTransform> handleRect;
@@ -37,6 +42,8 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
   void OnDrag(const PointerEventData& data) override;
   void OnInitializePotentialDrag(PointerEventData& data) override;
   void OnCanvasUpdate() override;
+
+  static void Describe(FieldList<Slider>& f);
 
  private:
   float Clamp(float v) const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "platform/ui/ILayoutElement.h"
 #include "platform/ui/RichText.h"
 #include "platform/ui/TextAnchor.h"
+#include "platform/ui/UiAssets.h"
 
 namespace kp {
 
@@ -20,6 +22,12 @@ class Text : public Graphic, public ILayoutElement {
  public:
   enum class HorizontalOverflow { Wrap, Overflow };
   enum class VerticalOverflow { Truncate, Overflow };
+  friend constexpr std::array<EnumName<HorizontalOverflow>, 2> EnumNames(HorizontalOverflow) {
+    return {{{"Wrap", HorizontalOverflow::Wrap}, {"Overflow", HorizontalOverflow::Overflow}}};
+  }
+  friend constexpr std::array<EnumName<VerticalOverflow>, 2> EnumNames(VerticalOverflow) {
+    return {{{"Truncate", VerticalOverflow::Truncate}, {"Overflow", VerticalOverflow::Overflow}}};
+  }
 
   Text() { color = Color{50.0f / 255, 50.0f / 255, 50.0f / 255, 1}; }
 
@@ -62,6 +70,18 @@ class Text : public Graphic, public ILayoutElement {
   float preferredWidth() const override;
   float minHeight() const override { return 0; }
   float preferredHeight() const override;
+
+  static void Describe(FieldList<Text>& f) {
+    f.Inherit<Graphic>()
+        .Field("text", &Text::text)
+        .Field("font", &Text::font)
+        .Field("fontSize", &Text::fontSize)
+        .Field("alignment", &Text::alignment)
+        .Field("richText", &Text::richText)
+        .Field("lineSpacing", &Text::lineSpacing)
+        .Field("horizontalOverflow", &Text::horizontalOverflow)
+        .Field("verticalOverflow", &Text::verticalOverflow);
+  }
 
  private:
   // Breaks `chars` into lines no wider than wrapWidth (unplaced: x, baseline 0).

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+
+#include "platform/scene/FieldTraits.h"
+
 namespace kp {
 
 // Where content sits in a rectangle: text in its label, children in a layout group.
@@ -14,6 +18,10 @@ enum class TextAnchor {
   LowerCenter,
   LowerRight,
 };
+
+constexpr std::array<EnumName<TextAnchor>, 9> EnumNames(TextAnchor) {
+  return {{{"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter}, {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft}, {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight}, {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter}, {"LowerRight", TextAnchor::LowerRight}}};
+}
 
 // 0 left, 0.5 centre, 1 right.
 constexpr float HorizontalFraction(TextAnchor a) { return static_cast<float>(static_cast<int>(a) % 3) * 0.5f; }

@@ -64,4 +64,8 @@ void ToggleGroup::NotifyToggleOn(Toggle& on, bool notify) {
   }
 }
 
+void Toggle::Describe(FieldList<Toggle>& f) {
+  f.Inherit<Selectable>().Field("graphic", &Toggle::graphic).Field("group", &Toggle::group_).Field("isOn", &Toggle::isOn_);
+}
+
 }  // namespace kp

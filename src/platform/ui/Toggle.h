@@ -27,6 +27,8 @@ class Toggle : public Selectable, public IPointerClickHandler {
   void OnPointerClick(const PointerEventData& data) override;
   void OnCanvasUpdate() override;
 
+  static void Describe(FieldList<Toggle>& f);
+
  private:
   friend class ToggleGroup;
   void Set(bool on, bool notify);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
+#include "platform/scene/FieldList.h"
 
 namespace kp {
 
@@ -20,6 +21,8 @@ class ToggleGroup : public Component {
   void SetAllTogglesOff(bool notify = true);
   // Turns the group's other toggles off (called by a toggle turning on).
   void NotifyToggleOn(Toggle& on, bool notify = true);
+
+  static void Describe(FieldList<ToggleGroup>& f) { f.Field("allowSwitchOff", &ToggleGroup::allowSwitchOff); }
 };
 
 }  // namespace kp

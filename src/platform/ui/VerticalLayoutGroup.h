@@ -8,6 +8,7 @@ namespace kp {
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
  public:
   VerticalLayoutGroup() : HorizontalOrVerticalLayoutGroup(true) {}
+  static void Describe(FieldList<VerticalLayoutGroup>& f) { f.Inherit<HorizontalOrVerticalLayoutGroup>(); }
 };
 
 }  // namespace kp
