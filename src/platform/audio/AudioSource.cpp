@@ -31,7 +31,8 @@ bool AudioSource::CanPlay(const char* what) {
 
 void AudioSource::Play() {
   if (!clip) {
-    if (!warnedNoClip_) {
+    // A clip that failed to load has been warned about, naming it, already.
+    if (!warnedNoClip_ && clipAsset.empty()) {
       warnedNoClip_ = true;
       LogWarning("audio source of '{}' has no clip to play", gameObject() ? gameObject()->name() : "?");
     }

@@ -230,6 +230,14 @@ TEST_F(AudioMixingTest, DisabledSourcesFallSilentAndRefuseToPlay) {
   EXPECT_EQ(recorder->Count(Type::Stop, "hum"), 2u);
 }
 
+TEST_F(AudioMixingTest, PlayWithoutAClipWarnsOnceAndStaysSilent) {
+  LogCapture log(LogCapture::Console::Silence);
+  source->Play();
+  source->Play();
+  EXPECT_EQ(log.Count(LogLevel::Warning, {"Speaker", "no clip"}), 1u);
+  EXPECT_TRUE(audio.Voices().empty());
+}
+
 TEST_F(AudioMixingTest, PlayOnAwakeStartsWhenTheSourceIsEnabled) {
   SceneObject* radio = h.Create("Radio");
   radio->SetActive(false);

@@ -67,6 +67,7 @@ TEST_F(AuthoredAudioTest, MissingClipIsSilentWithOneWarningNamingIt) {
     ASSERT_TRUE(made.ok()) << made.error().ToString();
     auto* source = made.value()->GetComponent<AudioSource>();
     EXPECT_EQ(source->clip, nullptr);
+    source->Play();
     EXPECT_FALSE(source->isPlaying());
   }
   EXPECT_EQ(log.Count(LogLevel::Warning, {"audio/gift_jump"}), 1u);
