@@ -8,7 +8,8 @@ namespace kp {
 // A ball joint with limits, for ragdolls: the body twists about `axis` between
 // lowTwistLimit and highTwistLimit, and swings by at most swing1Limit about
 // `swingAxis` and swing2Limit about the axis perpendicular to both. Degrees,
-// from the rest pose.
+// from the rest pose, measured as Euler angles (twist, swing 2, swing 1) of
+// this body in the connected body's frame; swing2Limit is held below 88.
 class CharacterJoint : public Joint {
  public:
   Vec3 swingAxis{0.0f, 1.0f, 0.0f};

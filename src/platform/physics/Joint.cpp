@@ -47,11 +47,11 @@ btTransform JointFrame(const Joint& j) {
   const Vec3 axis = UnitOr(j.axis, Vec3::right);
   btMatrix3x3 basis;
   if (j.kind() == JointKind::Hinge) {
-    // The hinge turns about the frame's z.
-    const Vec3 x = Perpendicular(axis);
-    basis = Columns(x, Vec3::Cross(axis, x), axis);
+    // The hinge turns about the frame's x.
+    const Vec3 y = Perpendicular(axis);
+    basis = Columns(axis, y, Vec3::Cross(axis, y));
   } else if (j.kind() == JointKind::Character) {
-    // Cone-twist frames twist about x; swing 1 turns about z, swing 2 about y.
+    // Twist about x; swing 1 turns about z (the swing axis), swing 2 about y.
     const auto& cj = static_cast<const CharacterJoint&>(j);
     Vec3 swing = UnitOr(cj.swingAxis, Perpendicular(axis));
     swing = swing - axis * Vec3::Dot(swing, axis);
@@ -85,8 +85,10 @@ bool Joint::isConnected() const {
 
 float HingeJoint::angle() const {
   if (!isConnected()) return 0;
-  auto* hinge = static_cast<btHingeConstraint*>(Access::Rec(const_cast<HingeJoint&>(*this))->constraint.get());
-  return hinge->getHingeAngle() / kDegToRad;
+  auto* hinge =
+      static_cast<btGeneric6DofSpring2Constraint*>(Access::Rec(const_cast<HingeJoint&>(*this))->constraint.get());
+  hinge->calculateTransforms();
+  return hinge->getAngle(0) / kDegToRad;
 }
 
 namespace physics_detail {
@@ -103,27 +105,38 @@ void ApplyJointSettings(JointRec& j, float step) {
   switch (comp.kind()) {
     case JointKind::Hinge: {
       auto& h = static_cast<HingeJoint&>(comp);
-      auto& bt = static_cast<btHingeConstraint&>(c);
+      auto& bt = static_cast<btGeneric6DofSpring2Constraint&>(c);
+      float lo = 1, hi = -1;  // Bullet reads low above high as no limit
       if (h.useLimits) {
-        float lo = h.limits.min, hi = h.limits.max;
-        if (!Finite(lo) || !Finite(hi)) lo = hi = 0;
+        lo = Finite(h.limits.min) ? std::max(h.limits.min, -180.0f) * kDegToRad : 0;
+        hi = Finite(h.limits.max) ? std::min(h.limits.max, 180.0f) * kDegToRad : 0;
         if (lo > hi) std::swap(lo, hi);
-        bt.setLimit(lo * kDegToRad, hi * kDegToRad);
-      } else {
-        // Bullet reads low > high as no limit.
-        bt.setLimit(1, -1);
       }
-      bt.enableAngularMotor(h.useMotor, h.motorTargetVelocity * kDegToRad, std::max(h.motorForce, 0.0f) * step);
+      bt.setAngularLowerLimit(btVector3(lo, 0, 0));
+      bt.setAngularUpperLimit(btVector3(hi, 0, 0));
+      bt.enableMotor(0, h.useMotor);
+      if (h.useMotor) {
+        bt.setTargetVelocity(0, Finite(h.motorTargetVelocity) ? h.motorTargetVelocity * kDegToRad : 0);
+        bt.setMaxMotorForce(0, Finite(h.motorForce) ? std::max(h.motorForce, 0.0f) : 0);
+      }
       break;
     }
     case JointKind::Character: {
       auto& cj = static_cast<CharacterJoint&>(comp);
-      auto& bt = static_cast<btConeTwistConstraint&>(c);
-      auto span = [](float degrees) { return std::clamp(Finite(degrees) ? std::fabs(degrees) : 0.0f, 0.0f, 180.0f) * kDegToRad; };
+      auto& bt = static_cast<btGeneric6DofSpring2Constraint&>(c);
+      // Twist about x, swing 2 about y, swing 1 about z, as Euler angles taken
+      // in that order: the middle one must stay short of 90 degrees.
+      auto swing = [](float degrees, float most) {
+        return std::clamp(Finite(degrees) ? std::fabs(degrees) : 0.0f, 0.0f, most) * kDegToRad;
+      };
       float lo = cj.lowTwistLimit, hi = cj.highTwistLimit;
       if (!Finite(lo) || !Finite(hi)) lo = hi = 0;
       if (lo > hi) std::swap(lo, hi);
-      bt.setLimit(span(cj.swing1Limit), span(cj.swing2Limit), span((hi - lo) * 0.5f));
+      lo = std::max(lo, -180.0f);
+      hi = std::min(hi, 180.0f);
+      const float s1 = swing(cj.swing1Limit, 180), s2 = swing(cj.swing2Limit, 88);
+      bt.setAngularLowerLimit(btVector3(lo * kDegToRad, -s2, -s1));
+      bt.setAngularUpperLimit(btVector3(hi * kDegToRad, s2, s1));
       break;
     }
     case JointKind::Spring: {
@@ -192,16 +205,15 @@ void WorldImpl::MakeJoint(JointRec& j) {
   const btTransform fa = a->comOffset.inverse() * j.frameInA;
   const btTransform fb = b ? b->comOffset.inverse() * j.frameInB : j.frameInB;
   switch (comp.kind()) {
-    case JointKind::Hinge: j.constraint = std::make_unique<btHingeConstraint>(ra, rb, fa, fb); break;
+    case JointKind::Hinge:
     case JointKind::Character: {
-      // Twist limits need not be symmetric: the frame on the connected side is
-      // turned to the middle of the range, which Bullet then spans both ways.
-      const auto& cj = static_cast<const CharacterJoint&>(comp);
-      float lo = Finite(cj.lowTwistLimit) ? cj.lowTwistLimit : 0, hi = Finite(cj.highTwistLimit) ? cj.highTwistLimit : 0;
-      if (lo > hi) std::swap(lo, hi);
-      btTransform turnedB = fb;
-      turnedB.setBasis(fb.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), -(lo + hi) * 0.5f * kDegToRad)));
-      j.constraint = std::make_unique<btConeTwistConstraint>(ra, rb, fa, turnedB);
+      // One six-axis constraint serves both: its limits stop a body without
+      // the bounce and drift of Bullet's hinge and cone-twist limits. Angles
+      // are read as this body's turn in the connected body's frame.
+      auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(ra, rb, fa, fb);
+      joint->setLinearLowerLimit(btVector3(0, 0, 0));
+      joint->setLinearUpperLimit(btVector3(0, 0, 0));
+      j.constraint = std::move(joint);
       break;
     }
     case JointKind::Fixed: j.constraint = std::make_unique<btFixedConstraint>(ra, rb, fa, fb); break;

@@ -486,8 +486,13 @@ void WorldImpl::ApplyBodyProperties(BodyRec& b) {
   }
   if (rb.sleepThreshold != b.sleepThreshold) {
     b.sleepThreshold = rb.sleepThreshold;
-    float v = (std::isfinite(b.sleepThreshold) && b.sleepThreshold > 0) ? std::sqrt(2.0f * b.sleepThreshold) : 0.0f;
-    body.setSleepingThresholds(v, v);
+    // The threshold is kinetic energy per unit mass, 1/2 v² + 1/2 w·(I/m)w;
+    // Bullet wants a speed and a spin, each alone under its limit.
+    const float e = (std::isfinite(b.sleepThreshold) && b.sleepThreshold > 0) ? b.sleepThreshold : 0.0f;
+    const float inertia = std::max(b.localInertia.x(), std::max(b.localInertia.y(), b.localInertia.z()));
+    const float v = std::sqrt(2.0f * e);
+    const float w = e > 0 ? std::clamp(std::sqrt(2.0f * e / inertia), v, 2.0f) : 0.0f;
+    body.setSleepingThresholds(v, w);
     if (!b.kinematic) {
       if (v == 0)
         body.forceActivationState(DISABLE_DEACTIVATION);
