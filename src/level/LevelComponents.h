@@ -1,0 +1,11 @@
+#pragma once
+
+namespace kp {
+
+class TypeRegistry;
+
+// Registers the components of the levels under their authored names:
+// "Stage", "StageManager".
+void RegisterLevelComponents(TypeRegistry& registry);
+
+}  // namespace kp
