@@ -59,6 +59,8 @@ struct Font::Impl {
   bool ok = false;
   float emScale = 1;  // font units to ems
   mutable std::unordered_map<char32_t, int> glyphIndex;
+  mutable std::unordered_map<char32_t, float> advances;
+  mutable std::unordered_map<uint64_t, float> kerning;
   std::unordered_map<uint64_t, Glyph> glyphs;
   std::vector<Page> pages;
   std::vector<uint8_t> scratch;
@@ -167,15 +169,24 @@ std::shared_ptr<Font> Font::Load(const std::filesystem::path& path) {
 
 float Font::Advance(char32_t cp) const {
   if (!impl_->ok) return 0.5f;
-  int advance = 0, lsb = 0;
-  stbtt_GetGlyphHMetrics(&impl_->info, impl_->IndexOf(cp), &advance, &lsb);
-  return static_cast<float>(advance) * impl_->emScale;
+  auto [it, added] = impl_->advances.try_emplace(cp, 0.0f);
+  if (added) {
+    int advance = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&impl_->info, impl_->IndexOf(cp), &advance, &lsb);
+    it->second = static_cast<float>(advance) * impl_->emScale;
+  }
+  return it->second;
 }
 
 float Font::Kerning(char32_t left, char32_t right) const {
   if (!impl_->ok) return 0;
-  return static_cast<float>(stbtt_GetGlyphKernAdvance(&impl_->info, impl_->IndexOf(left), impl_->IndexOf(right))) *
-         impl_->emScale;
+  const uint64_t key = (static_cast<uint64_t>(left) << 32) | static_cast<uint64_t>(right);
+  auto [it, added] = impl_->kerning.try_emplace(key, 0.0f);
+  if (added)
+    it->second =
+        static_cast<float>(stbtt_GetGlyphKernAdvance(&impl_->info, impl_->IndexOf(left), impl_->IndexOf(right))) *
+        impl_->emScale;
+  return it->second;
 }
 
 bool Font::HasGlyph(char32_t cp) const { return impl_->ok && impl_->IndexOf(cp) != 0; }

@@ -34,7 +34,12 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
   void SetChildrenAlongAxis(int axis);
 
  private:
-  void ChildSizes(const RectTransform& child, int axis, float& min, float& preferred, float& flexible) const;
+  struct ChildSize {
+    RectTransform* rect;
+    float min, preferred, flexible;
+  };
+  std::vector<ChildSize> ChildSizes(int axis) const;
+  AxisTotals Totals(int axis, const std::vector<ChildSize>& children) const;
   bool vertical_;
 };
 

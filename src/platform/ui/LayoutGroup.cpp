@@ -63,38 +63,41 @@ void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos) {
 
 // --- HorizontalOrVerticalLayoutGroup ---
 
-void HorizontalOrVerticalLayoutGroup::ChildSizes(const RectTransform& child, int axis, float& min, float& preferred,
-                                                 float& flexible) const {
+std::vector<HorizontalOrVerticalLayoutGroup::ChildSize> HorizontalOrVerticalLayoutGroup::ChildSizes(int axis) const {
   const bool control = axis == 0 ? childControlWidth : childControlHeight;
   const bool expand = axis == 0 ? childForceExpandWidth : childForceExpandHeight;
-  if (!control) {
-    min = child.sizeDelta()[axis];
-    preferred = min;
-    flexible = 0;
-  } else {
-    min = LayoutUtility::GetMinSize(child, axis);
-    preferred = LayoutUtility::GetPreferredSize(child, axis);
-    flexible = LayoutUtility::GetFlexibleSize(child, axis);
+  std::vector<ChildSize> out;
+  for (RectTransform* child : rectChildren()) {
+    ChildSize c{child, 0, 0, 0};
+    if (!control) {
+      c.min = c.preferred = child->sizeDelta()[axis];
+    } else {
+      const LayoutUtility::Sizes sizes = LayoutUtility::GetSizes(*child, axis);
+      c.min = sizes.min;
+      c.preferred = sizes.preferred;
+      c.flexible = sizes.flexible;
+    }
+    if (expand) c.flexible = Mathf::Max(c.flexible, 1.0f);
+    out.push_back(c);
   }
-  if (expand) flexible = Mathf::Max(flexible, 1.0f);
+  return out;
 }
 
-LayoutGroup::AxisTotals HorizontalOrVerticalLayoutGroup::Totals(int axis) const {
+LayoutGroup::AxisTotals HorizontalOrVerticalLayoutGroup::Totals(int axis) const { return Totals(axis, ChildSizes(axis)); }
+
+LayoutGroup::AxisTotals HorizontalOrVerticalLayoutGroup::Totals(int axis, const std::vector<ChildSize>& children) const {
   const float combinedPadding = axis == 0 ? padding.horizontal() : padding.vertical();
   const bool alongOtherAxis = vertical_ != (axis == 1);
   AxisTotals t{combinedPadding, combinedPadding, 0};
-  const auto children = rectChildren();
-  for (const RectTransform* child : children) {
-    float min = 0, preferred = 0, flexible = 0;
-    ChildSizes(*child, axis, min, preferred, flexible);
+  for (const ChildSize& c : children) {
     if (alongOtherAxis) {
-      t.min = Mathf::Max(min + combinedPadding, t.min);
-      t.preferred = Mathf::Max(preferred + combinedPadding, t.preferred);
-      t.flexible = Mathf::Max(flexible, t.flexible);
+      t.min = Mathf::Max(c.min + combinedPadding, t.min);
+      t.preferred = Mathf::Max(c.preferred + combinedPadding, t.preferred);
+      t.flexible = Mathf::Max(c.flexible, t.flexible);
     } else {
-      t.min += min + spacing;
-      t.preferred += preferred + spacing;
-      t.flexible += flexible;
+      t.min += c.min + spacing;
+      t.preferred += c.preferred + spacing;
+      t.flexible += c.flexible;
     }
   }
   if (!alongOtherAxis && !children.empty()) {
@@ -112,26 +115,24 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
   const bool control = axis == 0 ? childControlWidth : childControlHeight;
   const float alignment = GetAlignmentOnAxis(axis);
   const bool alongOtherAxis = vertical_ != (axis == 1);
-  const auto children = rectChildren();
+  const auto children = ChildSizes(axis);
 
   if (alongOtherAxis) {
     const float inner = size - (axis == 0 ? padding.horizontal() : padding.vertical());
-    for (RectTransform* child : children) {
-      float min = 0, preferred = 0, flexible = 0;
-      ChildSizes(*child, axis, min, preferred, flexible);
-      const float required = Mathf::Clamp(inner, min, flexible > 0 ? size : preferred);
+    for (const ChildSize& c : children) {
+      const float required = Mathf::Clamp(inner, c.min, c.flexible > 0 ? size : c.preferred);
       const float start = GetStartOffset(axis, required);
       if (control) {
-        SetChildAlongAxis(*child, axis, start, required);
+        SetChildAlongAxis(*c.rect, axis, start, required);
       } else {
-        const float offsetInCell = (required - child->sizeDelta()[axis]) * alignment;
-        SetChildAlongAxis(*child, axis, start + offsetInCell);
+        const float offsetInCell = (required - c.rect->sizeDelta()[axis]) * alignment;
+        SetChildAlongAxis(*c.rect, axis, start + offsetInCell);
       }
     }
     return;
   }
 
-  const AxisTotals totals = Totals(axis);
+  const AxisTotals totals = Totals(axis, children);
   float pos = axis == 0 ? padding.left : padding.top;
   float flexibleMultiplier = 0;
   const float surplus = size - totals.preferred;
@@ -143,15 +144,13 @@ void HorizontalOrVerticalLayoutGroup::SetChildrenAlongAxis(int axis) {
   }
   float minMaxLerp = 0;
   if (totals.min != totals.preferred) minMaxLerp = Mathf::Clamp01((size - totals.min) / (totals.preferred - totals.min));
-  for (RectTransform* child : children) {
-    float min = 0, preferred = 0, flexible = 0;
-    ChildSizes(*child, axis, min, preferred, flexible);
-    const float childSize = Mathf::Lerp(min, preferred, minMaxLerp) + flexible * flexibleMultiplier;
+  for (const ChildSize& c : children) {
+    const float childSize = Mathf::Lerp(c.min, c.preferred, minMaxLerp) + c.flexible * flexibleMultiplier;
     if (control) {
-      SetChildAlongAxis(*child, axis, pos, childSize);
+      SetChildAlongAxis(*c.rect, axis, pos, childSize);
     } else {
-      const float offsetInCell = (childSize - child->sizeDelta()[axis]) * alignment;
-      SetChildAlongAxis(*child, axis, pos + offsetInCell);
+      const float offsetInCell = (childSize - c.rect->sizeDelta()[axis]) * alignment;
+      SetChildAlongAxis(*c.rect, axis, pos + offsetInCell);
     }
     pos += childSize + spacing;
   }
@@ -270,13 +269,25 @@ void ContentSizeFitter::Fit(int axis) {
 
 namespace {
 
-template <class F>
-void ForEachController(SceneObject* o, bool selfControllers, F&& f) {
+struct ControlledNode {
+  std::vector<ILayoutController*> selfControllers;
+  std::vector<ILayoutController*> groups;
+};
+
+// The active rectangles of the subtree that have layout controllers, parents
+// before children.
+void Collect(RectTransform& rect, std::vector<ControlledNode>& out) {
+  SceneObject* o = rect.gameObject();
+  if (!o->activeInHierarchy()) return;
+  ControlledNode node;
   for (ILayoutController* c : o->GetComponents<ILayoutController>()) {
     const auto* component = dynamic_cast<const Component*>(c);
-    if ((component && !component->enabled()) || c->controlsSelf() != selfControllers) continue;
-    f(*c);
+    if (component && !component->enabled()) continue;
+    (c->controlsSelf() ? node.selfControllers : node.groups).push_back(c);
   }
+  if (!node.selfControllers.empty() || !node.groups.empty()) out.push_back(std::move(node));
+  for (Transform* child : rect.transform()->children())
+    if (RectTransform* r = RectTransform::Of(child->gameObject())) Collect(*r, out);
 }
 
 void SetLayout(ILayoutController& c, int axis) {
@@ -286,32 +297,20 @@ void SetLayout(ILayoutController& c, int axis) {
     c.SetLayoutVertical();
 }
 
-// Elements that size themselves, children before parents: a parent's
-// preferred size may be made of its children's sizes.
-void FitPass(RectTransform& rect, int axis) {
-  SceneObject* o = rect.gameObject();
-  if (!o->activeInHierarchy()) return;
-  for (Transform* child : rect.transform()->children())
-    if (RectTransform* r = RectTransform::Of(child->gameObject())) FitPass(*r, axis);
-  ForEachController(o, true, [&](ILayoutController& c) { SetLayout(c, axis); });
-}
-
-// Groups placing their children, parents before children.
-void GroupPass(RectTransform& rect, int axis) {
-  SceneObject* o = rect.gameObject();
-  if (!o->activeInHierarchy()) return;
-  ForEachController(o, false, [&](ILayoutController& c) { SetLayout(c, axis); });
-  for (Transform* child : rect.transform()->children())
-    if (RectTransform* r = RectTransform::Of(child->gameObject())) GroupPass(*r, axis);
-}
-
 }  // namespace
 
 void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
   if (!root) return;
+  std::vector<ControlledNode> nodes;
+  Collect(*root, nodes);
   for (int axis = 0; axis < 2; ++axis) {
-    FitPass(*root, axis);
-    GroupPass(*root, axis);
+    // Elements that size themselves, children before parents (a parent's
+    // preferred size may be made of its children's sizes).
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it)
+      for (ILayoutController* c : it->selfControllers) SetLayout(*c, axis);
+    // Groups placing their children, parents before children.
+    for (ControlledNode& node : nodes)
+      for (ILayoutController* c : node.groups) SetLayout(*c, axis);
   }
 }
 

@@ -12,17 +12,12 @@ namespace kp {
 
 namespace {
 
-template <class F>
-float Property(const RectTransform& rect, F&& get) {
+// The value the highest priority that says something gives; ties take the largest.
+struct Pick {
   float value = 0;
   int best = INT_MIN;
-  for (ILayoutElement* e : rect.gameObject()->GetComponents<ILayoutElement>()) {
-    const auto* c = dynamic_cast<const Component*>(e);
-    if (c && !c->enabled()) continue;
-    const int priority = e->layoutPriority();
-    if (priority < best) continue;
-    const float v = get(*e);
-    if (v < 0) continue;
+  void Offer(float v, int priority) {
+    if (v < 0 || priority < best) return;
     if (priority > best) {
       value = v;
       best = priority;
@@ -30,25 +25,31 @@ float Property(const RectTransform& rect, F&& get) {
       value = v;
     }
   }
-  return value;
-}
+};
 
 }  // namespace
 
-float LayoutUtility::GetMinSize(const RectTransform& rect, int axis) {
-  return axis == 0 ? Property(rect, [](const ILayoutElement& e) { return e.minWidth(); })
-                   : Property(rect, [](const ILayoutElement& e) { return e.minHeight(); });
+LayoutUtility::Sizes LayoutUtility::GetSizes(const RectTransform& rect, int axis) {
+  Pick min, preferred, flexible;
+  for (ILayoutElement* e : rect.gameObject()->GetComponents<ILayoutElement>()) {
+    const auto* c = dynamic_cast<const Component*>(e);
+    if (c && !c->enabled()) continue;
+    const int priority = e->layoutPriority();
+    if (axis == 0) {
+      min.Offer(e->minWidth(), priority);
+      preferred.Offer(e->preferredWidth(), priority);
+      flexible.Offer(e->flexibleWidth(), priority);
+    } else {
+      min.Offer(e->minHeight(), priority);
+      preferred.Offer(e->preferredHeight(), priority);
+      flexible.Offer(e->flexibleHeight(), priority);
+    }
+  }
+  return {min.value, Mathf::Max(min.value, preferred.value), flexible.value};
 }
 
-float LayoutUtility::GetPreferredSize(const RectTransform& rect, int axis) {
-  const float preferred = axis == 0 ? Property(rect, [](const ILayoutElement& e) { return e.preferredWidth(); })
-                                    : Property(rect, [](const ILayoutElement& e) { return e.preferredHeight(); });
-  return Mathf::Max(GetMinSize(rect, axis), preferred);
-}
-
-float LayoutUtility::GetFlexibleSize(const RectTransform& rect, int axis) {
-  return axis == 0 ? Property(rect, [](const ILayoutElement& e) { return e.flexibleWidth(); })
-                   : Property(rect, [](const ILayoutElement& e) { return e.flexibleHeight(); });
-}
+float LayoutUtility::GetMinSize(const RectTransform& rect, int axis) { return GetSizes(rect, axis).min; }
+float LayoutUtility::GetPreferredSize(const RectTransform& rect, int axis) { return GetSizes(rect, axis).preferred; }
+float LayoutUtility::GetFlexibleSize(const RectTransform& rect, int axis) { return GetSizes(rect, axis).flexible; }
 
 }  // namespace kp

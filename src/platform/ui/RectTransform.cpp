@@ -12,7 +12,15 @@ RectTransform* RectTransform::Of(const SceneObject* object) {
 
 RectTransform* RectTransform::parentRect() const {
   const Transform* parent = transform() ? transform()->parent() : nullptr;
-  return parent ? Of(parent->gameObject()) : nullptr;
+  if (!parent) return nullptr;
+  // Asked for on every size and position: the answer is kept while the
+  // parent stays the same and its rectangle lives.
+  if (parent == cachedParent_)
+    if (RectTransform* r = cachedParentRect_.get()) return r;
+  RectTransform* r = Of(parent->gameObject());
+  cachedParent_ = parent;
+  cachedParentRect_ = r;
+  return r;
 }
 
 Vec2 RectTransform::parentSize() const {

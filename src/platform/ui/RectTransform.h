@@ -4,6 +4,7 @@
 #include "platform/math/Vec3.h"
 #include "platform/render/Rect.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Handle.h"
 #include "platform/scene/FieldList.h"
 
 namespace kp {
@@ -103,6 +104,8 @@ class RectTransform : public Component {
   // What was last written into the Transform's local x, y.
   mutable Vec2 written_;
   mutable bool pushed_ = false;
+  mutable const Transform* cachedParent_ = nullptr;
+  mutable Handle<RectTransform> cachedParentRect_;
 };
 
 }  // namespace kp

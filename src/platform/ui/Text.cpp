@@ -25,6 +25,7 @@ float Text::Measure(const std::vector<StyledChar>& chars, size_t begin, size_t e
 }
 
 std::vector<Text::Line> Text::BreakLines(const std::vector<StyledChar>& chars, float wrap) const {
+  Font& f = activeFont();
   std::vector<Line> lines;
   auto finish = [&](size_t begin, size_t end) {
     size_t trimmed = end;
@@ -33,20 +34,19 @@ std::vector<Text::Line> Text::BreakLines(const std::vector<StyledChar>& chars, f
   };
   size_t start = 0;
   size_t lastSpace = SIZE_MAX;
+  float x = 0;  // width of chars [start, i)
   for (size_t i = 0; i < chars.size(); ++i) {
     const char32_t cp = chars[i].codepoint;
     if (cp == U'\n') {
       finish(start, i);
       start = i + 1;
       lastSpace = SIZE_MAX;
+      x = 0;
       continue;
     }
-    if (cp == U' ') {
-      lastSpace = i;
-      continue;
-    }
-    if (i > start && Measure(chars, start, i + 1) > wrap + 1e-3f) {
-      if (lastSpace != SIZE_MAX && lastSpace >= start) {
+    const float step = ((i > start ? f.Kerning(chars[i - 1].codepoint, cp) : 0.0f) + f.Advance(cp)) * fontSize;
+    if (cp != U' ' && i > start && x + step > wrap + 1e-3f) {
+      if (lastSpace != SIZE_MAX) {
         finish(start, lastSpace);
         start = lastSpace + 1;
       } else {
@@ -54,7 +54,11 @@ std::vector<Text::Line> Text::BreakLines(const std::vector<StyledChar>& chars, f
         start = i;
       }
       lastSpace = SIZE_MAX;
+      x = Measure(chars, start, i + 1);
+      continue;
     }
+    if (cp == U' ') lastSpace = i;
+    x += step;
   }
   if (start < chars.size() || (!chars.empty() && chars.back().codepoint == U'\n')) finish(start, chars.size());
   return lines;
