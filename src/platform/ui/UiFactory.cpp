@@ -1,5 +1,6 @@
 #include "platform/ui/UiFactory.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -29,7 +30,7 @@ RectTransform* Stretch(Scene& scene, const std::string& name, Transform* parent,
 Canvas* UiFactory::CreateCanvas(Scene& scene, const std::string& name, Vec2 referenceResolution,
                                 CanvasRenderMode mode) {
   SceneObject* o = scene.CreateObject(name);
-  o->SetLayer(5);  // "UI"
+  if (const int ui = scene.engine().layers().NameToLayer("UI"); ui >= 0) o->SetLayer(ui);
   o->AddComponent<RectTransform>();
   auto* canvas = o->AddComponent<Canvas>();
   canvas->renderMode = mode;
