@@ -1,3 +1,222 @@
-// The knifepath executable. The game scene arrives with the game's own code;
-// until then a headless run plays the engine's hello scene.
-int main() { return 0; }
+// The knifepath executable: command line, a window when there is a display (or
+// SDL's offscreen driver when headless), the frame loop and screenshots. The
+// game scene arrives with the game's own code; until then a run plays the
+// engine's hello scene, or a demo.
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "HelloScene.h"
+#include "PresentationDemo.h"
+#include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Texture.h"
+#include "platform/scene/Scene.h"
+#include "platform/system/DataDirectory.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+struct Options {
+  bool headless = false;
+  std::string screenshot;
+  double at = 0;
+  std::string size;
+  std::string dataDir;
+  uint64_t seed = 1;
+  std::string demo;
+  double seconds = 3.5;
+};
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+  static const std::regex pattern(R"((\d{1,5})x(\d{1,5}))");
+  std::smatch m;
+  if (!std::regex_match(text, m, pattern)) return false;
+  w = std::stoi(m[1]);
+  h = std::stoi(m[2]);
+  return w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
+}
+
+constexpr float kFixedFrame = 1.0f / 60.0f;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  CLI::App app{"knifepath: throw knives, rescue hostages, bring down the helicopter."};
+  app.add_flag("--headless", o.headless, "Run without a window (SDL's offscreen driver; renders when EGL is present)");
+  app.add_option("--screenshot", o.screenshot, "Write the frame at --at seconds to this PNG file and exit");
+  app.add_option("--at", o.at, "Seconds of game time (at 60 frames per second) before the screenshot")
+      ->check(CLI::Range(0.0, 3600.0));
+  app.add_option("--size", o.size, "Frame size WxH in pixels (headless and screenshots; default 720x1280)");
+  app.add_option("--data-dir", o.dataDir, "Folder for the player's data (default $XDG_DATA_HOME/knifepath)");
+  app.add_option("--seed", o.seed, "Seed of the random source");
+  app.add_option("--demo", o.demo, "Run a demo scene instead of the game")->check(CLI::IsMember({"presentation"}));
+  app.add_option("--seconds", o.seconds, "How long a headless run without --screenshot lasts (game seconds)")
+      ->check(CLI::Range(0.0, 86400.0));
+  CLI11_PARSE(app, argc, argv);
+
+  int frameWidth = 720, frameHeight = 1280;
+  if (!o.size.empty() && !ParseSize(o.size, frameWidth, frameHeight)) {
+    std::fprintf(stderr, "knifepath: --size wants WxH between 16 and 8192, e.g. 720x1280 (got '%s')\n", o.size.c_str());
+    return 2;
+  }
+  const bool screenshotRun = !o.screenshot.empty();
+
+  // The player's data folder and preferences.
+  kp::DataDirectory data = o.dataDir.empty() ? kp::DataDirectory::FromEnvironment() : kp::DataDirectory(o.dataDir);
+  std::unique_ptr<kp::Prefs> prefs;
+  if (!data.Empty()) {
+    std::string error;
+    if (data.Create(&error)) prefs = std::make_unique<kp::Prefs>(kp::Prefs::OpenFile(data.File("prefs.sqlite")));
+    else kp::LogWarning("{}; preferences are kept in memory for this run", error);
+  }
+
+  // A window when there is a display; a screenshot run without one falls back
+  // to the offscreen driver, a plain windowed run stops with the reason.
+  std::string windowError;
+  std::unique_ptr<kp::Window> window;
+  bool headless = o.headless;
+  if (!headless) {
+    kp::WindowOptions wo;
+    if (screenshotRun) {
+      wo.width = frameWidth;
+      wo.height = frameHeight;
+      wo.resizable = false;
+    } else if (!o.size.empty()) {
+      wo.width = frameWidth;
+      wo.height = frameHeight;
+    }
+    window = kp::Window::Open(wo, windowError);
+    if (!window) {
+      if (!screenshotRun) {
+        std::fprintf(stderr, "knifepath: cannot open a window: %s\n", windowError.c_str());
+        return 1;
+      }
+      kp::LogInfo("No window ({}); taking the screenshot offscreen", windowError);
+      headless = true;
+    }
+  }
+  if (headless) {
+    kp::WindowOptions wo;
+    wo.headless = true;
+    window = kp::Window::Open(wo, windowError);
+    if (!window) kp::LogWarning("Headless run without rendering: {}", windowError);
+  }
+
+  kp::Engine engine(o.seed);
+  if (prefs) engine.SetPrefs(std::move(prefs));
+  kp::Input input;
+  engine.AddSystem(&input);
+  kp::RenderSystem render(engine);
+  engine.AddSystem(&render);
+  if (window && !render.InitializeGl(&kp::Window::GetProcAddress)) window.reset();
+  if (!render.hasDevice() && screenshotRun) {
+    std::fprintf(stderr, "knifepath: no OpenGL device to take the screenshot with: %s\n",
+                 windowError.empty() ? "the renderer did not start" : windowError.c_str());
+    return 1;
+  }
+  if (window && !headless && !screenshotRun) render.SetScreenSize(window->drawableWidth(), window->drawableHeight());
+  else render.SetScreenSize(frameWidth, frameHeight);
+
+  if (o.demo == "presentation") {
+    engine.ReplaceScene("Presentation", 0, [&](kp::Scene& s) { kp::demo::BuildPresentation3D(s, &render); });
+  } else {
+    engine.ReplaceScene("Hello", 0, [](kp::Scene& s) { kp::BuildHelloScene(s); });
+  }
+
+  // --- Headless, or a screenshot: fixed 1/60 s frames as fast as they go. ---
+  if (headless || screenshotRun) {
+    const double end = screenshotRun ? o.at : o.seconds;
+    int frames = 0;
+    std::vector<kp::WindowEvent> events;
+    do {
+      engine.Frame(kFixedFrame);
+      ++frames;
+      if (window && !headless) {
+        events.clear();
+        window->PollEvents(events);
+        render.PresentToWindow(window->drawableWidth(), window->drawableHeight());
+        window->SwapBuffers();
+      }
+    } while (engine.time().unscaledTime() < end - 1e-6);
+    if (screenshotRun) {
+      kp::Texture frame(1, 1);
+      if (!render.ReadFrame(frame) || !frame.SavePng(o.screenshot)) {
+        std::fprintf(stderr, "knifepath: could not write the screenshot '%s'\n", o.screenshot.c_str());
+        return 1;
+      }
+      kp::LogInfo("Screenshot of frame {} ({:.2f} s, {}x{}) written to {}", frames, engine.time().unscaledTime(),
+                  frame.width(), frame.height(), o.screenshot);
+    }
+    engine.NotifyApplicationQuit();
+    engine.prefs().Save();
+    render.ShutdownDevice();
+    return 0;
+  }
+
+  // --- Windowed: real time, until the window closes. ---
+  using ClockT = std::chrono::steady_clock;
+  auto last = ClockT::now();
+  bool running = true, paused = false, minimized = false, pointerDown = false;
+  std::vector<kp::WindowEvent> events;
+  while (running) {
+    events.clear();
+    window->PollEvents(events);
+    for (const kp::WindowEvent& e : events) {
+      switch (e.type) {
+        case kp::WindowEvent::Type::Quit: running = false; break;
+        case kp::WindowEvent::Type::FocusLost:
+        case kp::WindowEvent::Type::Minimized:
+          minimized = minimized || e.type == kp::WindowEvent::Type::Minimized;
+          if (!paused) engine.NotifyApplicationPause(paused = true);
+          break;
+        case kp::WindowEvent::Type::FocusGained:
+        case kp::WindowEvent::Type::Restored:
+          if (e.type == kp::WindowEvent::Type::Restored) minimized = false;
+          if (paused && !minimized) engine.NotifyApplicationPause(paused = false);
+          break;
+        case kp::WindowEvent::Type::Resized: render.SetScreenSize(e.width, e.height); break;
+        case kp::WindowEvent::Type::PointerDown:
+        case kp::WindowEvent::Type::PointerUp:
+          pointerDown = e.type == kp::WindowEvent::Type::PointerDown;
+          input.FeedPointer(pointerDown, e.position);
+          break;
+        case kp::WindowEvent::Type::PointerMove: input.FeedPointer(pointerDown, e.position); break;
+        case kp::WindowEvent::Type::Text: input.FeedText(e.text); break;
+        case kp::WindowEvent::Type::Key: input.FeedKey(e.key); break;
+      }
+    }
+    if (!running) break;
+    const auto now = ClockT::now();
+    const float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    engine.Frame(std::min(dt, 0.25f));
+    window->SetTextInput(input.textInputActive());
+    if (minimized) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
+    }
+    render.PresentToWindow(window->drawableWidth(), window->drawableHeight());
+    window->SwapBuffers();
+    if (!window->vsync() && engine.targetFrameRate > 0) {
+      const auto frameEnd = now + std::chrono::duration_cast<ClockT::duration>(
+                                      std::chrono::duration<double>(1.0 / engine.targetFrameRate));
+      std::this_thread::sleep_until(frameEnd);
+    }
+  }
+  engine.NotifyApplicationQuit();
+  engine.prefs().Save();
+  render.ShutdownDevice();
+  return 0;
+}

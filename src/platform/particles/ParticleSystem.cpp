@@ -268,8 +268,10 @@ void ParticleSystem::Step(float dt) {
   float from = time_;
   float remaining = dt;
   while (remaining > 0 && emitting_) {
-    const float to = std::min(from + remaining, duration);
-    remaining -= to - from;
+    // Up to the end of the cycle at most; reaching it exactly, whatever the rounding.
+    const float step = std::min(remaining, duration - from);
+    const float to = step >= duration - from ? duration : from + step;
+    remaining -= step;
     if (emission.enabled) {
       emitAccumulator_ += emission.rateOverTime * (to - from);
       while (emitAccumulator_ >= 1) {

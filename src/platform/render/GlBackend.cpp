@@ -100,10 +100,12 @@ enum Bits : uint32_t {
   kWater = 1u << 8,
   kDisc = 1u << 9,
   kAdditive = 1u << 10,
+  kFogLinear = 1u << 11,
+  kFogExp2 = 1u << 12,
 };
 
 constexpr const char* kBitNames[] = {"TEXTURE", "GRAYSCALE", "ICE",   "AMOUNT", "CUTOUT",  "OPAQUE",
-                                     "FOG",     "UNLIT",     "WATER", "DISC",   "ADDITIVE"};
+                                     "FOG",     "UNLIT",     "WATER", "DISC",   "ADDITIVE", "FOG_LINEAR", "FOG_EXP2"};
 
 struct Program {
   GLuint id = 0;
@@ -250,8 +252,14 @@ class GlBackend final : public RenderBackend {
     const int vw = std::max(1, static_cast<int>(std::lround(pass.viewport.width)));
     const int vh = std::max(1, static_cast<int>(std::lround(pass.viewport.height)));
     glViewport(vx, vy, vw, vh);
-    glScissor(vx, vy, vw, vh);
-    glEnable(GL_SCISSOR_TEST);
+    // A scissored clear is drawn pixel by pixel; a whole-target one is nearly free.
+    const bool whole = vx <= 0 && vy <= 0 && vx + vw >= fb->width && vy + vh >= fb->height;
+    if (whole) {
+      glDisable(GL_SCISSOR_TEST);
+    } else {
+      glScissor(vx, vy, vw, vh);
+      glEnable(GL_SCISSOR_TEST);
+    }
     glDepthMask(GL_TRUE);
     GLbitfield clear = 0;
     if (pass.clear == CameraClearFlags::Skybox || pass.clear == CameraClearFlags::SolidColor) {
@@ -410,6 +418,8 @@ class GlBackend final : public RenderBackend {
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
   }
 
+  void Finish() override { glFinish(); }
+
  private:
   struct Framebuffer {
     GLuint fbo = 0, color = 0, depth = 0;
@@ -558,10 +568,7 @@ class GlBackend final : public RenderBackend {
     if (p.uAmbientSky >= 0) glUniform3f(p.uAmbientSky, e.ambientSky.r, e.ambientSky.g, e.ambientSky.b);
     if (p.uAmbientGround >= 0) glUniform3f(p.uAmbientGround, e.ambientGround.r, e.ambientGround.g, e.ambientGround.b);
     if (p.uFogColor >= 0) glUniform3f(p.uFogColor, e.fogColor.r, e.fogColor.g, e.fogColor.b);
-    if (p.uFogParams >= 0) {
-      const float mode = e.fogMode == FogMode::Linear ? 0.0f : (e.fogMode == FogMode::Exponential ? 1.0f : 2.0f);
-      glUniform4f(p.uFogParams, mode, e.fogDensity, e.fogStart, e.fogEnd);
-    }
+    if (p.uFogParams >= 0) glUniform4f(p.uFogParams, 0, e.fogDensity, e.fogStart, e.fogEnd);
   }
 
   void ApplyMaterial(Program& p, const Material& m, const Texture* textureOverride = nullptr) {
@@ -587,6 +594,13 @@ class GlBackend final : public RenderBackend {
     SetFloatUniform(p.exponent, m.GetFloat("_Exponent"));
   }
 
+  uint32_t FogBits() const {
+    if (!env_ || !env_->fog) return 0;
+    if (env_->fogMode == FogMode::Linear) return kFog | kFogLinear;
+    if (env_->fogMode == FogMode::ExponentialSquared) return kFog | kFogExp2;
+    return kFog;
+  }
+
   uint32_t MeshBits(const Material& m) const {
     uint32_t bits = 0;
     const ShaderKind kind = KindOf(m);
@@ -602,8 +616,7 @@ class GlBackend final : public RenderBackend {
     }
     if (m.blend == BlendMode::Cutout) bits |= kCutout;
     if (m.blend == BlendMode::Opaque || m.blend == BlendMode::Cutout) bits |= kOpaque;
-    if (env_ && env_->fog) bits |= kFog;
-    return bits;
+    return bits | FogBits();
   }
 
   // --- State. ---
@@ -796,7 +809,7 @@ class GlBackend final : public RenderBackend {
     if (kind == ShaderKind::Particles && !tex) bits |= kDisc;
     if (m.blend == BlendMode::Additive) bits |= kAdditive;
     if (m.blend == BlendMode::Opaque || m.blend == BlendMode::Cutout) bits |= kOpaque;
-    if (env_->fog) bits |= kFog;
+    bits |= FogBits();
     Program* p = GetProgram(Family::Dynamic, bits);
     if (!p) return;
     UseProgram(*p);

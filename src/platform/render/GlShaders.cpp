@@ -2,36 +2,61 @@
 
 namespace kp::glsl {
 
-// Shared by the fragment shaders that fog: uFogParams = (mode, density, start, end),
-// mode 0 linear, 1 exponential, 2 exponential squared.
-#define KP_FOG_GLSL                                                        \
-  "uniform vec3 uFogColor;\n"                                              \
-  "uniform vec4 uFogParams;\n"                                             \
-  "float FogFactor(float d) {\n"                                           \
-  "  if (uFogParams.x < 0.5) return clamp((uFogParams.w - d) / max(uFogParams.w - uFogParams.z, 1e-4), 0.0, 1.0);\n" \
-  "  float k = uFogParams.y * d;\n"                                        \
-  "  if (uFogParams.x < 1.5) return exp(-k);\n"                            \
-  "  return exp(-k * k);\n"                                                \
+// Fog is worked out per vertex (FOG_LINEAR, FOG_EXP2, or exponential) and
+// interpolated: on a software rasterizer the per-pixel exp costs more than the
+// rest of the shading. uFogParams = (unused, density, start, end).
+#define KP_FOG_GLSL                                                                           \
+  "uniform vec4 uFogParams;\n"                                                                \
+  "float FogFactor(float d) {\n"                                                              \
+  "#if defined(FOG_LINEAR)\n"                                                                 \
+  "  return clamp((uFogParams.w - d) / max(uFogParams.w - uFogParams.z, 1e-4), 0.0, 1.0);\n" \
+  "#elif defined(FOG_EXP2)\n"                                                                 \
+  "  float k = uFogParams.y * d;\n"                                                           \
+  "  return exp(-k * k);\n"                                                                   \
+  "#else\n"                                                                                   \
+  "  return exp(-uFogParams.y * d);\n"                                                        \
+  "#endif\n"                                                                                  \
   "}\n"
 
+// ICE and WATER shade with the normal of each pixel; the rest light per vertex.
 const char* const kMeshVertex = R"(
+#if defined(ICE) || defined(WATER)
+#define PIXEL_NORMAL
+#endif
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in mat4 aModel;
 uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
 uniform float uTime;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
 uniform float _WaveScale;
 uniform float _WaveSpeed;
+)" KP_FOG_GLSL R"(
+out vec2 vUv;
+// Light times vertex colour, and the vertex alpha.
+out vec4 vTint;
+#ifdef FOG
+out float vFog;
+#endif
+#ifdef PIXEL_NORMAL
 out vec3 vWorld;
 out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
+#endif
+#if defined(ICE) || defined(AMOUNT)
 out vec3 vLocal;
+#endif
 void main() {
   vec4 world = aModel * vec4(aPosition, 1.0);
-  vec3 n = transpose(inverse(mat3(aModel))) * aNormal;
+  // The inverse transpose of a scale-rotate matrix without shear: R * S^-1.
+  mat3 m = mat3(aModel);
+  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+  vec3 n = normalize(m * (aNormal / max(s2, vec3(1e-12))));
 #ifdef WATER
   float k = 6.2831853 / max(_WaveScale * 4.0, 0.01);
   float t = uTime * _WaveSpeed * 1.5;
@@ -41,23 +66,45 @@ void main() {
   world.y += (sin(a1) + sin(a2)) * 0.5 * amp;
   float dx = 0.5 * amp * k * (cos(a1) + 0.3 * cos(a2));
   float dz = 0.5 * amp * k * 0.8 * cos(a2);
-  n = vec3(-dx, 1.0, -dz);
+  n = normalize(vec3(-dx, 1.0, -dz));
 #endif
+#ifdef UNLIT
+  vec3 light = vec3(1.0);
+#else
+  vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uLightColor * max(dot(n, -uLightDir), 0.0);
+#endif
+  vTint = vec4(light * aColor.rgb, aColor.a);
+#ifdef FOG
+  vFog = FogFactor(length(world.xyz - uCameraPos));
+#endif
+#ifdef PIXEL_NORMAL
   vWorld = world.xyz;
   vNormal = n;
-  vUv = aUv;
-  vColor = aColor;
+#endif
+#if defined(ICE) || defined(AMOUNT)
   vLocal = aPosition;
+#endif
+  vUv = aUv;
   gl_Position = uViewProj * world;
 }
 )";
 
 const char* const kMeshFragment = R"(
+#if defined(ICE) || defined(WATER)
+#define PIXEL_NORMAL
+#endif
+in vec2 vUv;
+in vec4 vTint;
+#ifdef FOG
+in float vFog;
+#endif
+#ifdef PIXEL_NORMAL
 in vec3 vWorld;
 in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
+#endif
+#if defined(ICE) || defined(AMOUNT)
 in vec3 vLocal;
+#endif
 out vec4 fragColor;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
@@ -74,8 +121,8 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
+uniform vec3 uFogColor;
 uniform float uTime;
-)" KP_FOG_GLSL R"(
 float Hash(vec3 p) {
   p = fract(p * 0.3183099 + vec3(0.71, 0.113, 0.419));
   p *= 17.0;
@@ -98,7 +145,7 @@ vec3 Grayscale(vec3 c, float g) {
   return c * (1.0 - 0.5 * clamp(g - 3.0, 0.0, 1.0));
 }
 void main() {
-  vec4 albedo = _Color * vColor;
+  vec4 albedo = _Color;
 #ifdef TEXTURE
   albedo *= texture(_MainTex, vUv);
 #endif
@@ -111,23 +158,23 @@ void main() {
   if (crumble < threshold) discard;
   float edge = 1.0 - smoothstep(0.0, 0.07, crumble - threshold);
 #endif
+  albedo.a *= vTint.a;
+  vec3 color = albedo.rgb * vTint.rgb;
+#ifdef PIXEL_NORMAL
   vec3 N = normalize(vNormal);
   if (!gl_FrontFacing) N = -N;
   vec3 V = normalize(uCameraPos - vWorld);
 #ifdef UNLIT
   float ndl = 1.0;
-  vec3 color = albedo.rgb;
 #else
   float ndl = max(dot(N, -uLightDir), 0.0);
-  vec3 ambient = mix(uAmbientGround, uAmbientSky, N.y * 0.5 + 0.5);
-  vec3 color = albedo.rgb * (ambient + uLightColor * ndl);
+#endif
 #endif
 #ifdef WATER
   float facing = max(dot(N, V), 0.0);
   float fresnel = pow(1.0 - facing, 3.0);
   vec3 water = mix(_DeepColor.rgb, _Color.rgb, 0.35 + 0.65 * fresnel);
-  vec3 ambientW = mix(uAmbientGround, uAmbientSky, 0.75);
-  color = water * (ambientW + uLightColor * (0.35 + 0.65 * ndl));
+  color = water * (mix(uAmbientGround, uAmbientSky, 0.75) + uLightColor * (0.35 + 0.65 * ndl));
   vec3 h = normalize(V - uLightDir);
   color += uLightColor * pow(max(dot(N, h), 0.0), 80.0) * 0.8;
   float ripple = Noise(vec3(vWorld.xz * 1.7, uTime * 0.6));
@@ -151,7 +198,7 @@ void main() {
   color = mix(color, _EdgeColor.rgb * 1.6, edge);
 #endif
 #ifdef FOG
-  color = mix(uFogColor, color, FogFactor(length(vWorld - uCameraPos)));
+  color = mix(uFogColor, color, vFog);
 #endif
 #ifdef OPAQUE
   fragColor = vec4(color, 1.0);
@@ -166,42 +213,48 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uViewProj;
-out vec3 vWorld;
+uniform vec3 uCameraPos;
+)" KP_FOG_GLSL R"(
 out vec2 vUv;
 out vec4 vColor;
+#ifdef FOG
+out float vFog;
+#endif
 void main() {
-  vWorld = aPosition;
   vUv = aUv;
   vColor = aColor;
+#ifdef FOG
+  vFog = FogFactor(length(aPosition - uCameraPos));
+#endif
   gl_Position = uViewProj * vec4(aPosition, 1.0);
 }
 )";
 
 const char* const kDynamicFragment = R"(
-in vec3 vWorld;
 in vec2 vUv;
 in vec4 vColor;
+#ifdef FOG
+in float vFog;
+#endif
 out vec4 fragColor;
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
-uniform vec3 uCameraPos;
-)" KP_FOG_GLSL R"(
+uniform vec3 uFogColor;
 void main() {
   vec4 c = vColor * _Color;
 #ifdef TEXTURE
   c *= texture(_MainTex, vUv);
 #endif
 #ifdef DISC
-  float r2 = dot(vUv * 2.0 - 1.0, vUv * 2.0 - 1.0);
-  float soft = clamp(1.0 - r2, 0.0, 1.0);
+  vec2 d = vUv * 2.0 - 1.0;
+  float soft = clamp(1.0 - dot(d, d), 0.0, 1.0);
   c.a *= soft * soft;
 #endif
 #ifdef FOG
-  float f = FogFactor(length(vWorld - uCameraPos));
 #ifdef ADDITIVE
-  c.rgb *= f;
+  c.rgb *= vFog;
 #else
-  c.rgb = mix(uFogColor, c.rgb, f);
+  c.rgb = mix(uFogColor, c.rgb, vFog);
 #endif
 #endif
 #ifdef OPAQUE
@@ -244,30 +297,32 @@ void main() {
 }
 )";
 
+// The view ray is linear across the screen, so it is found at the three
+// corners of the covering triangle and interpolated.
 const char* const kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec3 vRay;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  vNdc = p;
+  vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
+  vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
+  vRay = b.xyz / b.w - a.xyz / a.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(
-in vec2 vNdc;
+in vec3 vRay;
 out vec4 fragColor;
-uniform mat4 uInvViewProj;
 uniform vec4 _TopColor;
 uniform vec4 _HorizonColor;
 uniform vec4 _BottomColor;
 uniform float _Exponent;
 void main() {
-  vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float y = normalize(vRay).y;
   float e = max(_Exponent, 0.01);
-  vec3 c = dir.y >= 0.0 ? mix(_HorizonColor.rgb, _TopColor.rgb, pow(dir.y, e))
-                        : mix(_HorizonColor.rgb, _BottomColor.rgb, pow(-dir.y, e));
+  vec3 c = y >= 0.0 ? mix(_HorizonColor.rgb, _TopColor.rgb, pow(y, e))
+                    : mix(_HorizonColor.rgb, _BottomColor.rgb, pow(-y, e));
   fragColor = vec4(c, 1.0);
 }
 )";

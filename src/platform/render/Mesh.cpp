@@ -83,6 +83,8 @@ Mesh::Mesh(const Mesh& other)
       colors(other.colors),
       indices(other.indices),
       subMeshes(other.subMeshes),
+      lowDetail(other.lowDetail),
+      lowDetailBelow(other.lowDetailBelow),
       bounds(other.bounds) {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
@@ -94,6 +96,8 @@ Mesh& Mesh::operator=(const Mesh& other) {
   colors = other.colors;
   indices = other.indices;
   subMeshes = other.subMeshes;
+  lowDetail = other.lowDetail;
+  lowDetailBelow = other.lowDetailBelow;
   bounds = other.bounds;
   MarkChanged();
   return *this;
@@ -263,10 +267,21 @@ std::shared_ptr<Mesh> Mesh::CreateQuad(float size) {
 }
 
 std::shared_ptr<Mesh> Mesh::Builtin(std::string_view name) {
-  static const std::map<std::string, std::shared_ptr<Mesh>, std::less<>> builtins = {
-      {"Cube", CreateBox()},         {"Sphere", CreateSphere()}, {"Capsule", CreateCapsule()},
-      {"Cylinder", CreateCylinder()}, {"Plane", CreatePlane()},  {"Quad", CreateQuad()},
-  };
+  static const std::map<std::string, std::shared_ptr<Mesh>, std::less<>> builtins = [] {
+    auto withLod = [](std::shared_ptr<Mesh> fine, std::shared_ptr<Mesh> coarse) {
+      coarse->name = fine->name + " (low)";
+      fine->lowDetail = std::move(coarse);
+      return fine;
+    };
+    return std::map<std::string, std::shared_ptr<Mesh>, std::less<>>{
+        {"Cube", CreateBox()},
+        {"Sphere", withLod(CreateSphere(), CreateSphere(0.5f, 10, 6))},
+        {"Capsule", withLod(CreateCapsule(), CreateCapsule(0.5f, 2, 10, 4))},
+        {"Cylinder", withLod(CreateCylinder(), CreateCylinder(0.5f, 2, 10))},
+        {"Plane", CreatePlane()},
+        {"Quad", CreateQuad()},
+    };
+  }();
   auto it = builtins.find(name);
   return it == builtins.end() ? nullptr : it->second;
 }

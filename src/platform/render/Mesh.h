@@ -46,6 +46,12 @@ class Mesh {
   int subMeshCount() const { return subMeshes.empty() ? 1 : static_cast<int>(subMeshes.size()); }
   SubMesh subMesh(int index) const;
 
+  // A coarser stand-in drawn instead when the mesh looks small: when its bounds'
+  // radius is below lowDetailBelow of the view's half height. The curved
+  // primitives come with one.
+  std::shared_ptr<Mesh> lowDetail;
+  float lowDetailBelow = 0.05f;
+
   // Object-space box around the positions (refreshed by RecalculateBounds).
   Bounds bounds;
   void RecalculateBounds();

@@ -1,5 +1,7 @@
 #include "platform/render/MeshRenderer.h"
 
+#include <algorithm>
+
 #include "platform/render/DrawList.h"
 #include "platform/render/Mesh.h"
 #include "platform/scene/Transform.h"
@@ -18,7 +20,14 @@ void MeshRenderer::Collect(const RenderView& view, DrawList& out) {
     ++out.culled;
     return;
   }
-  for (int i = 0; i < mesh->subMeshCount(); ++i) out.AddMesh(*mesh, i, model, DrawMaterial(i), sortingOrder);
+  const Mesh* drawn = mesh.get();
+  if (mesh->lowDetail) {
+    const Bounds world = TransformBounds(model, mesh->bounds);
+    const float depth = std::max(view.Depth(world.center), 1e-3f);
+    const float scale = view.projection(1, 1) * (view.orthographic ? 1.0f : 1.0f / depth);
+    if (world.extents.magnitude() * scale < mesh->lowDetailBelow) drawn = mesh->lowDetail.get();
+  }
+  for (int i = 0; i < drawn->subMeshCount(); ++i) out.AddMesh(*drawn, i, model, DrawMaterial(i), sortingOrder);
 }
 
 }  // namespace kp

@@ -60,6 +60,8 @@ class RenderBackend {
   virtual void EndFrame() = 0;
   virtual bool ReadFrame(Texture& out) = 0;
   virtual void Present(int drawableWidth, int drawableHeight) = 0;
+  // Waits until the device has finished every command given so far.
+  virtual void Finish() = 0;
 };
 
 }  // namespace kp

@@ -155,6 +155,10 @@ bool RenderSystem::RenderCamera(Camera& camera) {
   return true;
 }
 
+void RenderSystem::Finish() {
+  if (backend_) backend_->Finish();
+}
+
 bool RenderSystem::ReadFrame(Texture& out) { return backend_ && backend_->ReadFrame(out); }
 
 void RenderSystem::PresentToWindow(int drawableWidth, int drawableHeight) {

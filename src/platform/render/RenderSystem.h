@@ -59,6 +59,10 @@ class RenderSystem : public EngineSystem {
   // scaled to fit; the caller swaps buffers afterwards.
   void PresentToWindow(int drawableWidth, int drawableHeight);
 
+  // Waits until the device has drawn everything asked of it (benchmarks; a
+  // window's buffer swap waits by itself).
+  void Finish();
+
   const RenderStats& stats() const { return stats_; }
   // What the interface handed in for the last frame.
   const UiDrawList& uiDrawList() const { return ui_; }
