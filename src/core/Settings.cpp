@@ -1,6 +1,5 @@
 #include "core/Settings.h"
 
-#include "core/DataAsset.h"
 #include "platform/assets/Assets.h"
 #include "platform/log/Log.h"
 
@@ -97,7 +96,7 @@ LoadResult<Settings> LoadSettings(const Assets& assets, std::string_view path) {
   auto file = assets.Resolve(path, {".json"});
   if (!file) return file.error();
   const std::string fileName = file.value().string();
-  LoadResult<Settings> loaded = LoadDataAsset<Settings>(assets, path, "Settings");
+  LoadResult<Settings> loaded = assets.LoadData<Settings>(path, "Settings");
   if (!loaded) return loaded;
 
   const Settings& settings = loaded.value();

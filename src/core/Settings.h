@@ -139,7 +139,7 @@ const Settings::LocationPreset* FindLocationPreset(const Settings& settings, Set
 inline constexpr std::string_view kSettingsPath = "settings/settings";
 
 // Reads the settings asset at `path` (a resource path). Besides the field rules of
-// data assets (core/DataAsset.h), every location type must have a preset in
+// data assets (Assets::ReadData), every location type must have a preset in
 // locationPresets; a second preset for the same type is unused and warned about.
 LoadResult<Settings> LoadSettings(const Assets& assets, std::string_view path = kSettingsPath);
 

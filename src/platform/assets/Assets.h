@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/assets/LoadResult.h"
+#include "platform/scene/FieldList.h"
 #include "platform/assets/Template.h"
 #include "platform/engine/EngineSystem.h"
 #include "platform/math/Quat.h"
@@ -101,6 +102,23 @@ class Assets : public EngineSystem {
   LoadResult<std::filesystem::path> Resolve(std::string_view path, std::initializer_list<std::string_view> extensions) const;
   // The content of path.txt, path.json or path.csv (tried in that order).
   LoadResult<std::string> LoadText(std::string_view path) const;
+
+  // A data asset: a single authored asset that is plain data, not an object
+  // tree ("settings/settings" reads settings/settings.json): one JSON object
+  // whose members are the described fields of `target`, read with the same
+  // field rules and messages as templates. Members left out keep the struct's
+  // defaults; unknown members warn; "//" keys are comments. References to scene
+  // objects cannot be authored (a data asset belongs to no scene). On an error
+  // `target` may be partly read.
+  LoadResult<void> ReadData(std::string_view path, const FieldListBase& fields, void* target,
+                            std::string_view owner = {}) const;
+  template <Describable T>
+  LoadResult<T> LoadData(std::string_view path, std::string_view owner = {}) const {
+    T value{};
+    LoadResult<void> read = ReadData(path, FieldListOf<T>(), &value, owner);
+    if (!read) return read.error();
+    return value;
+  }
 
   // A template or scene file ("templates/enemy" reads templates/enemy.json),
   // parsed and checked once, then shared from the cache until UnloadUnused.

@@ -153,6 +153,7 @@ struct Session {
   LiveScope* live = nullptr;
   ScratchPool* scratch = nullptr;
   bool quiet = false;  // building repeats what checking already warned about
+  bool dataAsset = false;  // no scene: references can only be null
   std::optional<LoadError> error;
 };
 
@@ -409,6 +410,10 @@ JsonReader& AsJson(FieldReader& reader) { return static_cast<JsonReader&>(reader
 void JsonReader::ReadReference(const ReferenceSlot& slot) {
   if (value_.is_null()) {
     slot.reset(slot.slot);
+    return;
+  }
+  if (session_.dataAsset) {
+    Error("expected null: a data asset belongs to no scene, so it cannot refer to scene objects");
     return;
   }
   if (!value_.is_object()) {
@@ -1071,6 +1076,32 @@ bool TemplateLoad::Step() {
     Finish(LoadError{file_.string(), "", 0, 0, std::string("the file could not be loaded: ") + e.what()});
   }
   return done();
+}
+
+LoadResult<void> Assets::ReadData(std::string_view path, const FieldListBase& fields, void* target,
+                                  std::string_view owner) const {
+  auto file = Resolve(path, {".json"});
+  if (!file) return file.error();
+  detail::TemplateData data;
+  data.resourcePath = std::string(path);
+  data.file = file.value();
+  data.fileName = file.value().string();
+  std::ifstream in(data.file, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  if (!in) return LoadError{data.fileName, "", 0, 0, "the file cannot be read"};
+  const std::string text = std::move(content).str();
+  try {
+    data.document = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    return SyntaxError(data.fileName, text, e);
+  }
+  Session session{data, registry(), layers()};
+  session.dataAsset = true;
+  JsonReader root(data.document, session, "");
+  fields.ReadObject(root, target, owner);
+  if (session.error) return *session.error;
+  return {};
 }
 
 }  // namespace kp
