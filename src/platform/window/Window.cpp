@@ -17,7 +17,16 @@ struct Window::Impl {
   bool mouseDown = false;
 };
 
+namespace {
+// SDL drives one video subsystem: a second window would restart it under the first.
+bool gWindowOpen = false;
+}  // namespace
+
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& error) {
+  if (gWindowOpen) {
+    error = "a window is already open (one at a time)";
+    return nullptr;
+  }
   std::unique_ptr<Window> w(new Window());
   w->impl_ = std::make_unique<Impl>();
   w->headless_ = options.headless;
@@ -36,6 +45,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     return nullptr;
   }
   impl.videoStarted = true;
+  gWindowOpen = true;
   const char* driver = SDL_GetCurrentVideoDriver();
   w->driver_ = driver ? driver : "";
   if (!options.headless && (w->driver_ == "offscreen" || w->driver_ == "dummy")) {
@@ -86,6 +96,7 @@ Window::~Window() {
   if (impl_->videoStarted) {
     SDL_VideoQuit();
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    gWindowOpen = false;
   }
 }
 
