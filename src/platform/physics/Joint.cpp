@@ -1,7 +1,9 @@
 #include "platform/physics/Joint.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/engine/Engine.h"
@@ -95,8 +97,48 @@ namespace physics_detail {
 
 namespace {
 
-// Settings that may change while the constraint exists: applied every step.
+// The settings ApplyJointSettings reads, to skip it when none changed.
+std::array<float, 9> SettingsOf(const Joint& comp, float step) {
+  std::array<float, 9> v{comp.breakForce, comp.breakTorque, step, 0, 0, 0, 0, 0, 0};
+  switch (comp.kind()) {
+    case JointKind::Hinge: {
+      auto& h = static_cast<const HingeJoint&>(comp);
+      v[3] = h.useLimits ? 1.0f : 0.0f;
+      v[4] = h.limits.min;
+      v[5] = h.limits.max;
+      v[6] = h.useMotor ? 1.0f : 0.0f;
+      v[7] = h.motorTargetVelocity;
+      v[8] = h.motorForce;
+      break;
+    }
+    case JointKind::Character: {
+      auto& cj = static_cast<const CharacterJoint&>(comp);
+      v[3] = cj.lowTwistLimit;
+      v[4] = cj.highTwistLimit;
+      v[5] = cj.swing1Limit;
+      v[6] = cj.swing2Limit;
+      break;
+    }
+    case JointKind::Spring: {
+      auto& sp = static_cast<const SpringJoint&>(comp);
+      v[3] = sp.spring;
+      v[4] = sp.damper;
+      break;
+    }
+    case JointKind::Fixed:
+      break;
+  }
+  return v;
+}
+
+// Settings that may change while the constraint exists: applied when they
+// (or the step) change.
 void ApplyJointSettings(JointRec& j, float step) {
+  const std::array<float, 9> settings = SettingsOf(*j.comp, step);
+  if (j.settingsApplied && std::memcmp(settings.data(), j.settings.data(), sizeof(float) * settings.size()) == 0)
+    return;
+  j.settings = settings;
+  j.settingsApplied = true;
   Joint& comp = *j.comp;
   btTypedConstraint& c = *j.constraint;
   const float limit = std::min(comp.breakForce, comp.breakTorque);
@@ -230,6 +272,7 @@ void WorldImpl::MakeJoint(JointRec& j) {
       break;
     }
   }
+  j.settingsApplied = false;
   ApplyJointSettings(j, lastStep);
   world->addConstraint(j.constraint.get(), !comp.enableCollision);
   ++constraintCount;

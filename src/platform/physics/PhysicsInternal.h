@@ -5,8 +5,11 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/math/Quat.h"
@@ -82,9 +85,6 @@ struct ColliderRec {
   Transform* parent = nullptr;  // the collider object's parent when homed
   // Collider frame relative to the body object's frame (attached colliders).
   btTransform local = btTransform::getIdentity();
-  // World pose of the collider's object last placed in Bullet (own objects).
-  Vec3 syncedPos;
-  Quat syncedRot;
 };
 
 struct JointRec {
@@ -104,6 +104,8 @@ struct JointRec {
   btTransform frameInB = btTransform::getIdentity();
   bool warnedNoBody = false;
   bool breakable = false;
+  bool settingsApplied = false;
+  std::array<float, 9> settings{};
 };
 
 struct BodyRec {
@@ -119,8 +121,9 @@ struct BodyRec {
   std::vector<ColliderRec*> triggers;  // attached triggers (own objects)
   std::vector<JointRec*> joints;       // joints holding this body, either side
   ObjectRef ref;
-  // Body (centre of mass) frame in the object's frame.
+  // Body (centre of mass) frame in the object's frame, and its inverse.
   btTransform comOffset = btTransform::getIdentity();
+  btTransform comOffsetInverse = btTransform::getIdentity();
   btVector3 localInertia{1, 1, 1};
   bool inWorld = false;
   bool dirty = true;  // shape, mass or flags must be rebuilt before the next use
@@ -137,16 +140,18 @@ struct BodyRec {
   float sleepThreshold = -1;
   bool warnedMass = false;
 
-  // The object's world pose last written or read by the sync.
-  Vec3 syncedPos;
-  Quat syncedRot;
   bool poseFromApi = false;   // SetPosition/SetRotation since the last write-back
   bool hasMoveTarget = false;  // kinematic MovePosition/MoveRotation pending
   btTransform moveTarget = btTransform::getIdentity();
   btTransform prevPose = btTransform::getIdentity();  // for interpolation
   btVector3 preStepVelocity{0, 0, 0};
   int depth = 0;
+  // The world pose last written to the transform in this pass, and whether
+  // every scale from the object up is 1 (so children can be placed from it).
   bool writtenThisStep = false;
+  bool writtenUnitScale = false;
+  Vec3 writtenPos;
+  Quat writtenRot;
 };
 
 // The parts of the components the world reads and writes.
@@ -229,9 +234,7 @@ struct WorldImpl {
 
   // --- Contacts between steps. ---
   struct PointEntry {
-    uint64_t key;
-    uint32_t slotA, slotB;  // A has the lower id
-    btVector3 onA, onB, normalOnB;  // normal points from B toward A
+    btVector3 onA, onB, normalOnB;  // A has the lower id; the normal points from B toward A
     float distance;
   };
   struct Pair {
@@ -251,6 +254,12 @@ struct WorldImpl {
   Collision scratch;
   std::vector<Component*> scratchComponents;
   std::vector<BodyRec*> scratchBodies;
+  std::vector<std::pair<uint64_t, BodyRec*>> scratchOrder;
+  std::unordered_map<const Transform*, BodyRec*> bodyOfTransform;
+
+  // Sorts `scratchOrder` parents first and writes each body's pose.
+  void WriteInOrder(bool interpolate, btScalar alpha);
+  void WriteBodyPose(BodyRec& b, const btTransform& objectPose);
   bool warnedBadQuery = false;
 };
 

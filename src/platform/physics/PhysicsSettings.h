@@ -15,8 +15,9 @@ struct PhysicsSettings {
   bool queriesHitTriggers = true;
   // Two colliders closer than this (units) are in contact for the callbacks.
   float contactOffset = 0.01f;
-  // Constraint solver passes per step.
-  int solverIterations = 10;
+  // Constraint solver passes per step (6, as in the usual engines: contacts
+  // and joints settle as the game's tuning expects, at 60% of Bullet's 10).
+  int solverIterations = 6;
   // Layer pairs, by name, that do not collide (see LayerCollisionMatrix).
   std::vector<IgnoredLayerPair> ignoredLayerPairs;
 };

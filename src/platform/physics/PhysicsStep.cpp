@@ -22,15 +22,6 @@ int Depth(const Transform* t) {
   return d;
 }
 
-// Writes an object pose to a transform and remembers what the transform then
-// reads, so that the next sync can tell our writes from everyone else's.
-void WritePose(Transform* t, const btTransform& pose, Vec3& syncedPos, Quat& syncedRot) {
-  t->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
-  syncedPos = t->position();
-  syncedRot = t->rotation();
-  t->hasChanged = false;
-}
-
 btTransform Lerp(const btTransform& a, const btTransform& b, btScalar t) {
   btTransform out;
   out.setOrigin(a.getOrigin().lerp(b.getOrigin(), t));
@@ -49,15 +40,9 @@ void WorldImpl::SyncIn() {
     Transform* t = b.comp->transform();
     bool moved = false;
     if (t->hasChanged) {
-      Vec3 p = t->position();
-      Quat q = t->rotation();
-      if (p != b.syncedPos || q != b.syncedRot) {
-        // Written by code, a tween or an animation since the last step.
-        SetBodyObjectPose(b, ToBt(p, q), !b.kinematic);
-        b.syncedPos = p;
-        b.syncedRot = q;
-        moved = true;
-      }
+      // Written by code, a tween or an animation since the last step.
+      SetBodyObjectPose(b, ToBt(t->position(), t->rotation()), !b.kinematic);
+      moved = true;
       t->hasChanged = false;
     }
     if (b.hasMoveTarget) {
@@ -94,19 +79,75 @@ void WorldImpl::SyncIn() {
       if (t != bt) c.local = ToBt(bt->position(), bt->rotation()).inverse() * ColliderWorldFrame(*c.comp, c.builtShape);
       continue;
     }
-    Vec3 p = t->position();
-    Quat q = t->rotation();
-    if (p == c.syncedPos && q == c.syncedRot) continue;
-    c.syncedPos = p;
-    c.syncedRot = q;
     c.object->setWorldTransform(ColliderWorldFrame(*c.comp, c.builtShape));
     world->updateSingleAabb(c.object.get());
   }
 }
 
+// Writes an object pose to a transform. The change flag is ours to clear: set
+// at the next sync, it means that code, a tween or an animation wrote the
+// transform (or an ancestor) since.
+void WorldImpl::WriteBodyPose(BodyRec& b, const btTransform& objectPose) {
+  Transform* t = b.comp->transform();
+  const Vec3 p = FromBt(objectPose.getOrigin());
+  const Quat q = FromBt(objectPose.getRotation());
+  Transform* parent = t->parent();
+  bool unit = t->localScale() == Vec3::one;
+  if (!parent) {
+    t->SetLocalPosition(p);
+    t->SetLocalRotation(q);
+  } else {
+    // Placed from the parent's world pose when no scale is in the way: the
+    // parent is often a body written just before, whose pose we know.
+    auto it = bodyOfTransform.find(parent);
+    BodyRec* pb = it != bodyOfTransform.end() ? it->second : nullptr;
+    bool known = false;
+    Vec3 pp;
+    Quat pr;
+    if (pb && pb->writtenThisStep) {
+      known = pb->writtenUnitScale;
+      pp = pb->writtenPos;
+      pr = pb->writtenRot;
+    } else if (parent->lossyScale() == Vec3::one) {
+      known = true;
+      pp = parent->position();
+      pr = parent->rotation();
+    }
+    if (known) {
+      const Quat inv = Quat::Inverse(pr);
+      t->SetLocalPosition(inv * (p - pp));
+      t->SetLocalRotation(inv * q);
+    } else {
+      t->SetPositionAndRotation(p, q);
+      unit = false;
+    }
+    unit = unit && known;
+  }
+  t->hasChanged = false;
+  b.writtenThisStep = true;
+  b.writtenUnitScale = unit;
+  b.writtenPos = p;
+  b.writtenRot = q;
+}
+
+void WorldImpl::WriteInOrder(bool interpolate, btScalar alpha) {
+  // Parents first: writing a parent moves its children's transforms.
+  std::sort(scratchOrder.begin(), scratchOrder.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [key, b] : scratchOrder) {
+    const bool smooth = interpolate && !b->kinematic && b->comp->interpolation == RigidbodyInterpolation::Interpolate;
+    if (interpolate && !smooth && !b->comp->transform()->hasChanged) continue;
+    const btTransform pose = smooth ? Lerp(b->prevPose, b->body->getWorldTransform(), alpha) : b->body->getWorldTransform();
+    WriteBodyPose(*b, pose * b->comOffsetInverse);
+  }
+}
+
+namespace {
+uint64_t OrderKey(const BodyRec& b) { return (static_cast<uint64_t>(b.depth) << 32) | b.slot; }
+}  // namespace
+
 void WorldImpl::WriteBack() {
-  auto& list = scratchBodies;
-  list.clear();
+  scratchOrder.clear();
   for (auto& bp : bodies) {
     if (!bp || !bp->inWorld) continue;
     BodyRec& b = *bp;
@@ -114,14 +155,11 @@ void WorldImpl::WriteBack() {
     bool write = b.kinematic ? b.poseFromApi : (b.body->isActive() || b.poseFromApi);
     if (!write) continue;
     b.depth = Depth(b.comp->transform());
-    list.push_back(&b);
+    scratchOrder.emplace_back(OrderKey(b), &b);
   }
-  if (list.empty()) return;
-  // Parents first: writing a parent moves its children's transforms.
-  std::stable_sort(list.begin(), list.end(), [](const BodyRec* a, const BodyRec* b) { return a->depth < b->depth; });
-  for (BodyRec* b : list) {
-    WritePose(b->comp->transform(), ObjectPose(*b), b->syncedPos, b->syncedRot);
-    b->writtenThisStep = true;
+  if (scratchOrder.empty()) return;
+  WriteInOrder(false, 0);
+  for (auto& [key, b] : scratchOrder) {
     b->poseFromApi = false;
     if (!b->kinematic) {
       // Angular speed limit of the body.
@@ -133,14 +171,13 @@ void WorldImpl::WriteBack() {
   }
   // Bodies below written ones that were not written themselves (asleep, or
   // kinematic) were carried along by their parents' writes: put them back.
-  list.clear();
+  scratchOrder.clear();
   for (auto& bp : bodies)
     if (bp && bp->inWorld && !bp->writtenThisStep && bp->comp->transform()->hasChanged) {
       bp->depth = Depth(bp->comp->transform());
-      list.push_back(bp.get());
+      scratchOrder.emplace_back(OrderKey(*bp), bp.get());
     }
-  std::stable_sort(list.begin(), list.end(), [](const BodyRec* a, const BodyRec* b) { return a->depth < b->depth; });
-  for (BodyRec* b : list) WritePose(b->comp->transform(), ObjectPose(*b), b->syncedPos, b->syncedRot);
+  WriteInOrder(false, 0);
 }
 
 void WorldImpl::CheckBreaks() {
@@ -158,59 +195,75 @@ void WorldImpl::GatherContacts() {
   pairs.clear();
   const float offset = settings.contactOffset;
   const int manifoldCount = dispatcher->getNumManifolds();
+  // One pair per manifold first (a manifold joins two colliders), then sorted
+  // by key; the pairs of a compound's several manifolds are merged after.
   for (int i = 0; i < manifoldCount; ++i) {
     const btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
     const int n = m->getNumContacts();
     if (n == 0) continue;
     const btCollisionObject* o0 = m->getBody0();
     const btCollisionObject* o1 = m->getBody1();
+    const uint32_t first = static_cast<uint32_t>(points.size());
+    ColliderRec* a = nullptr;
+    ColliderRec* b = nullptr;
+    bool swapped = false;
     for (int k = 0; k < n; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       if (pt.getDistance() > offset) continue;
-      ColliderRec* c0 = Resolve(o0, pt.m_partId0, pt.m_index0);
-      ColliderRec* c1 = Resolve(o1, pt.m_partId1, pt.m_index1);
-      if (!c0 || !c1 || c0 == c1) continue;
+      if (!a) {
+        ColliderRec* c0 = Resolve(o0, pt.m_partId0, pt.m_index0);
+        ColliderRec* c1 = Resolve(o1, pt.m_partId1, pt.m_index1);
+        if (!c0 || !c1 || c0 == c1) break;
+        swapped = c1->id < c0->id;
+        a = swapped ? c1 : c0;
+        b = swapped ? c0 : c1;
+      }
       PointEntry e;
       e.distance = pt.getDistance();
-      if (c0->id < c1->id) {
-        e.slotA = c0->slot;
-        e.slotB = c1->slot;
-        e.key = (static_cast<uint64_t>(c0->id) << 32) | c1->id;
-        e.onA = pt.getPositionWorldOnA();
-        e.onB = pt.getPositionWorldOnB();
-        e.normalOnB = pt.m_normalWorldOnB;
-      } else {
-        e.slotA = c1->slot;
-        e.slotB = c0->slot;
-        e.key = (static_cast<uint64_t>(c1->id) << 32) | c0->id;
-        e.onA = pt.getPositionWorldOnB();
-        e.onB = pt.getPositionWorldOnA();
-        e.normalOnB = -pt.m_normalWorldOnB;
-      }
+      e.onA = swapped ? pt.getPositionWorldOnB() : pt.getPositionWorldOnA();
+      e.onB = swapped ? pt.getPositionWorldOnA() : pt.getPositionWorldOnB();
+      e.normalOnB = swapped ? -pt.m_normalWorldOnB : pt.m_normalWorldOnB;
       points.push_back(e);
     }
-  }
-  std::sort(points.begin(), points.end(), [](const PointEntry& a, const PointEntry& b) {
-    if (a.key != b.key) return a.key < b.key;
-    return a.distance < b.distance;
-  });
-  for (size_t i = 0; i < points.size();) {
-    size_t j = i;
-    while (j < points.size() && points[j].key == points[i].key) ++j;
-    const ColliderRec* a = colliders[points[i].slotA].get();
-    const ColliderRec* b = colliders[points[i].slotB].get();
+    const uint32_t count = static_cast<uint32_t>(points.size()) - first;
+    if (!a || count == 0) {
+      points.resize(first);
+      continue;
+    }
     Pair p;
-    p.key = points[i].key;
+    p.key = (static_cast<uint64_t>(a->id) << 32) | b->id;
     p.slotA = a->slot;
     p.idA = a->id;
     p.slotB = b->slot;
     p.idB = b->id;
     p.trigger = a->trigger || b->trigger;
-    p.first = static_cast<uint32_t>(i);
-    p.count = static_cast<uint32_t>(j - i);
+    p.first = first;
+    p.count = count;
     pairs.push_back(p);
+  }
+  std::sort(pairs.begin(), pairs.end(), [](const Pair& x, const Pair& y) {
+    if (x.key != y.key) return x.key < y.key;
+    return x.first < y.first;
+  });
+  size_t out = 0;
+  for (size_t i = 0; i < pairs.size();) {
+    size_t j = i + 1;
+    while (j < pairs.size() && pairs[j].key == pairs[i].key) ++j;
+    Pair merged = pairs[i];
+    if (j - i > 1) {
+      const uint32_t first = static_cast<uint32_t>(points.size());
+      for (size_t k = i; k < j; ++k)
+        for (uint32_t q = 0; q < pairs[k].count; ++q) points.push_back(points[pairs[k].first + q]);
+      merged.first = first;
+      merged.count = static_cast<uint32_t>(points.size()) - first;
+    }
+    // Deepest first.
+    std::sort(points.begin() + merged.first, points.begin() + merged.first + merged.count,
+              [](const PointEntry& x, const PointEntry& y) { return x.distance < y.distance; });
+    pairs[out++] = merged;
     i = j;
   }
+  pairs.resize(out);
 }
 
 namespace {
@@ -335,25 +388,17 @@ void WorldImpl::Interpolate() {
     }
   if (!any) return;
   const btScalar alpha = static_cast<btScalar>(std::clamp((clock.time() - clock.fixedTime()) / step, 0.0, 1.0));
-  auto& list = scratchBodies;
-  list.clear();
+  scratchOrder.clear();
   for (auto& bp : bodies) {
     if (!bp || !bp->inWorld) continue;
+    bp->writtenThisStep = false;
     Transform* t = bp->comp->transform();
     // A transform written since the step belongs to whoever wrote it.
-    bool user = t->hasChanged && (t->position() != bp->syncedPos || t->rotation() != bp->syncedRot);
-    if (user) continue;
+    if (t->hasChanged) continue;
     bp->depth = Depth(t);
-    list.push_back(bp.get());
+    scratchOrder.emplace_back(OrderKey(*bp), bp.get());
   }
-  std::stable_sort(list.begin(), list.end(), [](const BodyRec* a, const BodyRec* b) { return a->depth < b->depth; });
-  for (BodyRec* b : list) {
-    const bool smooth = !b->kinematic && b->comp->interpolation == RigidbodyInterpolation::Interpolate;
-    Transform* t = b->comp->transform();
-    if (!smooth && !t->hasChanged) continue;
-    const btTransform pose = smooth ? Lerp(b->prevPose, b->body->getWorldTransform(), alpha) : b->body->getWorldTransform();
-    WritePose(t, pose * b->comOffset.inverse(), b->syncedPos, b->syncedRot);
-  }
+  WriteInOrder(true, alpha);
 }
 
 namespace {

@@ -128,6 +128,7 @@ void WorldImpl::AddBody(Rigidbody& rb) {
   rec->id = nextId++;
   rec->ref.body = rec.get();
   Access::Rec(rb) = rec.get();
+  bodyOfTransform[rb.transform()] = rec.get();
   bodies[slot] = std::move(rec);
   // Colliders below this object now belong to it when it is their nearest body.
   for (Collider* c : rb.gameObject()->GetComponentsInChildren<Collider>(true)) {
@@ -153,6 +154,8 @@ void WorldImpl::RemoveBody(BodyRec& b) {
   attached.insert(attached.end(), b.triggers.begin(), b.triggers.end());
   for (ColliderRec* c : attached) Unhome(*c);
   Access::Rec(*b.comp) = nullptr;
+  if (auto it = bodyOfTransform.find(b.comp->transform()); it != bodyOfTransform.end() && it->second == &b)
+    bodyOfTransform.erase(it);
   uint32_t slot = b.slot;
   bodies[slot].reset();
   freeBodySlots.push_back(slot);
@@ -270,8 +273,6 @@ void WorldImpl::HomeCollider(ColliderRec& c) {
   c.object = std::move(object);
   RefreshColliderRef(c);
   c.object->setUserPointer(&c.ref);
-  c.syncedPos = t->position();
-  c.syncedRot = t->rotation();
   if (b) {
     b->triggers.push_back(&c);
     btTransform objectPose = b->inWorld ? ObjectPose(*b) : ToBt(b->comp->transform()->position(), b->comp->transform()->rotation());
@@ -280,6 +281,7 @@ void WorldImpl::HomeCollider(ColliderRec& c) {
     c.object->setWorldTransform(objectPose * c.local);
   } else {
     c.object->setWorldTransform(ColliderWorldFrame(comp, c.builtShape));
+    t->hasChanged = false;
   }
   world->addCollisionObject(c.object.get(), 1, -1);
 }
@@ -313,9 +315,10 @@ void WorldImpl::BuildBody(BodyRec& b) {
   Rigidbody& rb = *b.comp;
   Transform* t = rb.transform();
   const btTransform fromTransform = ToBt(t->position(), t->rotation());
-  // A body built before keeps its simulated pose; the sync reconciles it with
-  // the transform afterwards.
+  // A body built before keeps its simulated pose (a transform written since
+  // still wins at the sync); a new one starts where its transform is.
   const btTransform objectPose = b.body ? ObjectPose(b) : fromTransform;
+  if (!b.body) t->hasChanged = false;
 
   if (!std::isfinite(rb.mass) || rb.mass <= 0) {
     if (!b.warnedMass)
@@ -362,6 +365,7 @@ void WorldImpl::BuildBody(BodyRec& b) {
     b.comOffset = principal;
     shape = b.compound.get();
   }
+  b.comOffsetInverse = b.comOffset.inverse();
   for (int i = 0; i < 3; ++i) inertiaPerMass[i] = std::max(inertiaPerMass[i], btScalar(1e-6));
   b.localInertia = inertiaPerMass;
 
@@ -406,9 +410,6 @@ void WorldImpl::BuildBody(BodyRec& b) {
   if (b.kinematic) b.body->forceActivationState(DISABLE_DEACTIVATION);
   else b.body->forceActivationState(ACTIVE_TAG);
   ApplyBodyProperties(b);
-  t->hasChanged = true;  // the sync compares the transform with the pose just built
-  b.syncedPos = FromBt(objectPose.getOrigin());
-  b.syncedRot = FromBt(objectPose.getRotation());
   PlaceTriggers(b);
 }
 
@@ -507,7 +508,7 @@ void WorldImpl::Prepare(BodyRec& b) {
   if (b.inWorld) ApplyBodyProperties(b);
 }
 
-btTransform WorldImpl::ObjectPose(const BodyRec& b) const { return b.body->getWorldTransform() * b.comOffset.inverse(); }
+btTransform WorldImpl::ObjectPose(const BodyRec& b) const { return b.body->getWorldTransform() * b.comOffsetInverse; }
 
 void WorldImpl::SetBodyObjectPose(BodyRec& b, const btTransform& objectPose, bool teleport) {
   const btTransform pose = objectPose * b.comOffset;

@@ -1,8 +1,10 @@
 #include <functional>
+#include <limits>
 
 #include "PhysicsFixture.h"
 #include "platform/log/LogCapture.h"
 #include "platform/physics/Joint.h"
+#include "platform/physics/BareRagdollScene.h"
 #include "platform/physics/Ragdoll.h"
 
 namespace kp::testing {
@@ -141,6 +143,46 @@ TEST(PhysicsDeterminism, TheSameSceneSteppedTwiceGivesIdenticalPoses) {
   // And the scene did move.
   const std::vector<float> early = RunScene(10);
   EXPECT_NE(first, early);
+}
+
+}  // namespace
+}  // namespace kp::testing
+
+namespace kp::testing {
+namespace {
+
+// The benchmark compares our components with this scene built straight on
+// Bullet: the comparison only holds if both move alike.
+TEST(BareRagdollScene, MovesLikeTheSameRagdollsBuiltFromComponents) {
+  const std::vector<Vec3> roots{{0, 0, 0}, {1.5f, 0, 0}};
+  BareRagdollScene bare(RagdollTemplate::Humanoid(), roots, 0.02f);
+  EXPECT_EQ(bare.bodyCount(), 22);
+  EXPECT_EQ(bare.constraintCount(), 20);
+
+  Harness h;
+  PhysicsWorld world(h.engine());
+  SceneObject* floor = h.Create("Floor");
+  floor->transform()->SetPosition({0, -0.5f, 0});
+  floor->AddComponent<BoxCollider>()->size = {40, 1, 40};
+  Transform* firstHips = nullptr;
+  for (Vec3 r : roots) {
+    SceneObject* root = h.Create("Enemy");
+    root->transform()->SetPosition(r);
+    for (SceneObject* s : BuildRagdoll(h.scene(), root->transform(), RagdollTemplate::Humanoid(), "test")) {
+      auto* rb = s->GetComponent<Rigidbody>();
+      rb->sleepThreshold = 0;
+      rb->maxAngularVelocity = std::numeric_limits<float>::infinity();
+      if (!firstHips) firstHips = s->transform();
+    }
+  }
+  // Identical while they sag and fall (a pile on the floor later amplifies
+  // differences of the last bit).
+  for (int i = 0; i < 35; ++i) {
+    world.Step(0.02f);
+    bare.Step();
+    ASSERT_NEAR(firstHips->position().y, bare.firstRootHeight(), 1e-5f) << "step " << i;
+  }
+  EXPECT_LT(bare.firstRootHeight(), 0.8f);  // it is falling
 }
 
 }  // namespace
