@@ -1,13 +1,20 @@
 #pragma once
 
 // `knifepath --demo presentation`: one scene that shows what the engine can
-// draw — lit shapes in fog under a sky, the material effects, water, a trail,
-// particle bursts, a line, a sprite.
+// draw and play — lit shapes in fog under a sky, the material effects, water,
+// a trail, particle bursts, a line, a sprite, an object driven by an animator,
+// and an interface (image, filled bar, text, a button that plays a sound, a
+// toggle, a slider, a 3D model drawn by the interface's camera).
 
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "platform/animation/Animator.h"
+#include "platform/animation/AnimatorController.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/engine/Engine.h"
 #include "platform/math/Gradient.h"
 #include "platform/math/Mathf.h"
 #include "platform/particles/ParticleSystem.h"
@@ -24,6 +31,15 @@
 #include "platform/render/TrailRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/time/Clock.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/TextAnchor.h"
+#include "platform/ui/Toggle.h"
+#include "platform/ui/UiFactory.h"
 
 namespace kp::demo {
 
@@ -65,6 +81,35 @@ class MaterialSweep : public Component {
     const float t = std::fmod(static_cast<float>(time().time()) + phase, cycle);
     material->SetFloat(property, from + (to - from) * std::min(t / seconds, 1.0f));
   }
+};
+
+// Fills an image back and forth over `period` seconds and writes the percentage.
+class BarFiller : public Component {
+ public:
+  Handle<Image> bar;
+  Handle<Text> label;
+  float period = 5;
+  void Update() override {
+    const float t = std::fmod(static_cast<float>(time().time()), period) / period;
+    const float fill = t < 0.5f ? t * 2 : 2 - t * 2;
+    if (bar) bar->fillAmount = fill;
+    if (label) label->text = "Power " + std::to_string(static_cast<int>(std::lround(fill * 100))) + "%";
+  }
+};
+
+// Pulls the animator's trigger "next" every `every` seconds.
+class TriggerTimer : public Component {
+ public:
+  float every = 1.6f;
+  void Update() override {
+    elapsed_ += time().deltaTime();
+    if (elapsed_ < every) return;
+    elapsed_ -= every;
+    if (auto* a = GetComponent<Animator>()) a->SetTrigger("next");
+  }
+
+ private:
+  float elapsed_ = 0;
 };
 
 inline SceneObject* AddShape(Scene& scene, const char* name, const char* mesh, Vec3 position,
@@ -118,6 +163,8 @@ inline void BuildPresentation3D(Scene& scene, RenderSystem* render) {
   auto* cam = camera->AddComponent<Camera>();
   cam->fieldOfView = 62;
   cam->farClipPlane = 300;
+  // The interface's layer is drawn by the interface's own camera.
+  cam->cullingMask = kAllLayers & ~(1u << 5);
 
   SceneObject* sun = scene.CreateObject("Sun");
   sun->transform()->SetEulerAngles({48, -35, 0});
@@ -216,7 +263,7 @@ inline void BuildPresentation3D(Scene& scene, RenderSystem* render) {
     ps->main.startLifetime = {0.9f, 1.4f};
     ps->main.startSpeed = {2.5f, 4.5f};
     ps->main.startSize = {0.12f, 0.26f};
-    ps->main.startColor = {{1, 0.85f, 0.3f, 1}, {1, 0.4f, 0.15f, 1}};
+    ps->main.startColor = {Color{1, 0.85f, 0.3f, 1}, Color{1, 0.4f, 0.15f, 1}};
     ps->main.gravityModifier = 0.45f;
     ps->main.simulationSpace = ParticleSimulationSpace::World;
     ps->emission.rateOverTime = 0;
@@ -240,7 +287,7 @@ inline void BuildPresentation3D(Scene& scene, RenderSystem* render) {
     ps->main.startLifetime = {1.8f, 2.4f};
     ps->main.startSpeed = {0.5f, 0.9f};
     ps->main.startSize = {0.35f, 0.6f};
-    ps->main.startColor = {{0.9f, 0.9f, 0.92f, 0.55f}, {0.7f, 0.72f, 0.75f, 0.5f}};
+    ps->main.startColor = {Color{0.9f, 0.9f, 0.92f, 0.55f}, Color{0.7f, 0.72f, 0.75f, 0.5f}};
     ps->main.simulationSpace = ParticleSimulationSpace::World;
     ps->emission.rateOverTime = 14;
     ps->shape.angle = 12;
@@ -270,6 +317,118 @@ inline void BuildPresentation3D(Scene& scene, RenderSystem* render) {
     sprite->sprite = Sprite::FromTexture(Checker(64, {1, 0.85f, 0.2f, 1}, {0.15f, 0.15f, 0.15f, 1}));
     sprite->sprite->pixelsPerUnit = 64;
   }
+}
+
+// A box that hops and spins, switching between the two on an animator trigger.
+inline void BuildAnimatedBox(Scene& scene) {
+  SceneObject* root = scene.CreateObject("Animated box");
+  root->transform()->SetPosition({-1.9f, 0, 4.6f});
+  SceneObject* box = AddShape(scene, "Box", "Cube", Vec3::zero, Lit({1.0f, 0.55f, 0.1f, 1}), {0.8f, 0.8f, 0.8f});
+  box->transform()->SetParent(root->transform(), false);
+  box->transform()->SetLocalPosition({0, 0.4f, 0});
+
+  AnimationClip hop;
+  hop.name = "Hop";
+  hop.loop = true;
+  hop.SetCurve("Box", "localPosition.y", AnimationCurve({{0, 0.4f}, {0.4f, 1.6f}, {0.8f, 0.4f}}));
+  hop.SetCurve("Box", "localScale.y", AnimationCurve({{0, 0.55f}, {0.12f, 0.9f}, {0.68f, 0.9f}, {0.8f, 0.55f}}));
+  AnimationClip spin;
+  spin.name = "Spin";
+  spin.loop = true;
+  spin.SetCurve("Box", "localEulerAngles.y", AnimationCurve::Linear(0, 0, 0.8f, 360));
+  spin.SetCurve("Box", "localPosition.y", AnimationCurve::Constant(0, 0.8f, 0.4f));
+  auto controller = std::make_shared<AnimatorController>();
+  controller->AddParameter("next", AnimatorParameterType::Trigger);
+  controller->AddState(hop).AddState(spin);
+  controller->AddTransition("Hop", "Spin").conditions.push_back({"next", AnimatorConditionMode::Trigger, 0});
+  controller->AddTransition("Spin", "Hop").conditions.push_back({"next", AnimatorConditionMode::Trigger, 0});
+  auto* animator = root->AddComponent<Animator>();
+  animator->SetController(controller);
+  root->AddComponent<TriggerTimer>();
+}
+
+// The interface: a canvas drawn by its own camera (layer "UI") over the bottom
+// of the screen.
+inline void BuildPresentationUi(Scene& scene, Engine& engine) {
+  SceneObject* uiCameraObject = scene.CreateObject("UI Camera");
+  uiCameraObject->transform()->SetPosition({0, -500, 0});
+  auto* uiCamera = uiCameraObject->AddComponent<Camera>();
+  uiCamera->depth = 1;
+  uiCamera->clearFlags = CameraClearFlags::Depth;
+  uiCamera->cullingMask = 1u << 5;
+  uiCamera->fieldOfView = 60;
+  uiCamera->nearClipPlane = 1;
+  uiCamera->farClipPlane = 400;
+  uiCamera->fog = false;
+
+  Canvas* canvas = UiFactory::CreateCanvas(scene, "Canvas", {1080, 1920}, CanvasRenderMode::ScreenSpaceCamera);
+  canvas->worldCamera = uiCamera;
+  canvas->planeDistance = 200;
+  Transform* root = canvas->transform();
+
+  Text* title = UiFactory::CreateText(scene, "Title", root, {0, 860}, {1000, 110}, "knifepath", 84);
+  title->alignment = TextAnchor::MiddleCenter;
+  title->color = Color::white;
+  Text* subtitle = UiFactory::CreateText(scene, "Subtitle", root, {0, 770}, {1000, 70},
+                                         "<color=#ffe066>engine</color> presentation", 46);
+  subtitle->alignment = TextAnchor::MiddleCenter;
+  subtitle->color = {0.95f, 0.97f, 1, 1};
+
+  Image* panel = UiFactory::CreateImage(scene, "Panel", root, {0, -640}, {1000, 600}, {0.08f, 0.1f, 0.16f, 0.78f});
+  Transform* p = panel->transform();
+
+  // A filled power bar with its label.
+  UiFactory::CreateImage(scene, "Bar back", p, {-100, 210}, {700, 64}, {0.2f, 0.22f, 0.3f, 1});
+  Image* fill = UiFactory::CreateImage(scene, "Bar fill", p, {-100, 210}, {700, 64}, {0.25f, 0.85f, 0.45f, 1});
+  fill->type = Image::Type::Filled;
+  fill->fillMethod = Image::FillMethod::Horizontal;
+  Text* power = UiFactory::CreateText(scene, "Power", p, {-100, 210}, {700, 64}, "Power", 38);
+  power->alignment = TextAnchor::MiddleCenter;
+  power->color = Color::white;
+  auto* filler = panel->gameObject()->AddComponent<BarFiller>();
+  filler->bar = fill;
+  filler->label = power;
+
+  // A button that plays a sound and counts its clicks.
+  Button* button = UiFactory::CreateButton(scene, "Sound button", p, {-200, 70}, {460, 120}, "Play sound");
+  Text* clicks = UiFactory::CreateText(scene, "Clicks", p, {250, 70}, {340, 80}, "clicks: 0", 40);
+  clicks->color = {0.85f, 0.9f, 1, 1};
+  auto* source = button->gameObject()->AddComponent<AudioSource>();
+  if (AudioSystem* audio = AudioSystem::Of(engine)) source->clip = audio->LoadClip("audio/click");
+  Handle<Text> clicksHandle(clicks);
+  Handle<AudioSource> sourceHandle(source);
+  auto count = std::make_shared<int>(0);
+  button->onClick.Add([clicksHandle, sourceHandle, count] {
+    ++*count;
+    if (sourceHandle && sourceHandle->clip) sourceHandle->PlayOneShot(sourceHandle->clip);
+    if (clicksHandle) clicksHandle->text = "clicks: " + std::to_string(*count);
+  });
+
+  // A toggle for the fog and a slider for its density.
+  RenderSystem* render = engine.GetSystem<RenderSystem>();
+  Toggle* fog = UiFactory::CreateToggle(scene, "Fog toggle", p, {-380, -70}, {80, 80});
+  Text* fogLabel = UiFactory::CreateText(scene, "Fog label", p, {-160, -70}, {300, 80}, "Fog", 44);
+  fogLabel->color = Color::white;
+  fog->onValueChanged.Add([render](bool on) {
+    if (render) render->settings.fog = on;
+  });
+  Slider* density = UiFactory::CreateSlider(scene, "Fog density", p, {-100, -200}, {700, 50});
+  density->minValue = 0.005f;
+  density->maxValue = 0.09f;
+  density->SetValueWithoutNotify(render ? render->settings.fogDensity : 0.045f);
+  density->onValueChanged.Add([render](float v) {
+    if (render) render->settings.fogDensity = v;
+  });
+
+  // A model inside the interface, drawn by its camera (as a shop shows a knife).
+  SceneObject* model = AddShape(scene, "Preview", "Capsule", Vec3::zero, Lit({0.95f, 0.35f, 0.55f, 1}));
+  model->transform()->SetParent(p, false);
+  model->transform()->SetLocalPosition({330, -110, -150});
+  model->transform()->SetLocalScale({110, 110, 110});
+  model->transform()->SetLocalEulerAngles({0, 0, 35});
+  model->AddComponent<Spinner>()->degreesPerSecond = 90;
+
+  root->gameObject()->SetLayerRecursively(5);
 }
 
 }  // namespace kp::demo

@@ -15,14 +15,24 @@
 
 #include "HelloScene.h"
 #include "PresentationDemo.h"
+#include "platform/animation/AnimationComponents.h"
+#include "platform/assets/Assets.h"
+#include "platform/assets/LayerTableFile.h"
+#include "platform/audio/AudioComponents.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/particles/ParticleComponents.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/RenderComponents.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/DataDirectory.h"
+#include "platform/scene/TypeRegistry.h"
+#include "platform/ui/UiComponents.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -116,10 +126,28 @@ int main(int argc, char** argv) {
 
   kp::Engine engine(o.seed);
   if (prefs) engine.SetPrefs(std::move(prefs));
+
+  // Authored files: the project's layer names and every engine component type.
+  kp::TypeRegistry registry;
+  kp::RegisterRenderComponents(registry);
+  kp::RegisterParticleComponents(registry);
+  kp::RegisterUiComponents(registry);
+  kp::RegisterAudioComponents(registry);
+  kp::RegisterAnimationComponents(registry);
+  const auto assetsRoot = kp::Assets::DefaultRoot();
+  if (auto layers = kp::LoadLayerTable(assetsRoot / "settings/layers.json", engine.layers()); !layers.ok())
+    kp::LogWarning("{}; the built-in layer names stay", layers.error().ToString());
+  kp::Assets assets(registry, engine.layers(), assetsRoot);
+  engine.AddSystem(&assets);
+  // Systems begin frames in this order: input, then the interface that reads it.
   kp::Input input;
   engine.AddSystem(&input);
+  kp::UiSystem ui(engine, input);
+  engine.AddSystem(&ui);
   kp::RenderSystem render(engine);
   engine.AddSystem(&render);
+  // Runs that nobody hears record their sound instead of playing it.
+  std::unique_ptr<kp::AudioSystem> audio = kp::AudioSystem::Create(engine, headless || screenshotRun);
   if (window && !render.InitializeGl(&kp::Window::GetProcAddress)) window.reset();
   if (!render.hasDevice() && screenshotRun) {
     std::fprintf(stderr, "knifepath: no OpenGL device to take the screenshot with: %s\n",
@@ -129,8 +157,28 @@ int main(int argc, char** argv) {
   if (window && !headless && !screenshotRun) render.SetScreenSize(window->drawableWidth(), window->drawableHeight());
   else render.SetScreenSize(frameWidth, frameHeight);
 
+  // The scene goes while the systems its components reach are still there;
+  // then the systems leave the engine before they are destroyed.
+  auto shutdown = [&] {
+    engine.NotifyApplicationQuit();
+    engine.prefs().Save();
+    engine.ReplaceScene("Quit", -1, [](kp::Scene&) {});
+    if (kp::Scene* persistent = engine.persistentScene()) persistent->DestroyAll();
+    if (audio) engine.RemoveSystem(audio.get());
+    audio.reset();
+    engine.RemoveSystem(&render);
+    engine.RemoveSystem(&ui);
+    engine.RemoveSystem(&input);
+    engine.RemoveSystem(&assets);
+    render.ShutdownDevice();
+  };
+
   if (o.demo == "presentation") {
-    engine.ReplaceScene("Presentation", 0, [&](kp::Scene& s) { kp::demo::BuildPresentation3D(s, &render); });
+    engine.ReplaceScene("Presentation", 0, [&](kp::Scene& s) {
+      kp::demo::BuildPresentation3D(s, &render);
+      kp::demo::BuildAnimatedBox(s);
+      kp::demo::BuildPresentationUi(s, engine);
+    });
   } else {
     engine.ReplaceScene("Hello", 0, [](kp::Scene& s) { kp::BuildHelloScene(s); });
   }
@@ -159,9 +207,7 @@ int main(int argc, char** argv) {
       kp::LogInfo("Screenshot of frame {} ({:.2f} s, {}x{}) written to {}", frames, engine.time().unscaledTime(),
                   frame.width(), frame.height(), o.screenshot);
     }
-    engine.NotifyApplicationQuit();
-    engine.prefs().Save();
-    render.ShutdownDevice();
+    shutdown();
     return 0;
   }
 
@@ -215,8 +261,6 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_until(frameEnd);
     }
   }
-  engine.NotifyApplicationQuit();
-  engine.prefs().Save();
-  render.ShutdownDevice();
+  shutdown();
   return 0;
 }

@@ -30,6 +30,49 @@ float AverageScale(Vec3 s) { return (std::fabs(s.x) + std::fabs(s.y) + std::fabs
 
 const Material* ParticleSystem::DefaultMaterial() const { return DefaultMaterials::Particles().get(); }
 
+void FieldTraits<ParticleRange>::Read(FieldReader& r, ParticleRange& v) {
+  ParticleRange out = v;
+  if (r.kind() == FieldReader::Kind::Number) {
+    field::ReadFloat(r, out.min);
+    out.max = out.min;
+  } else if (r.kind() == FieldReader::Kind::Array) {
+    if (r.size() != 2) {
+      r.Expected("a number or [min, max]");
+      return;
+    }
+    r.ForEachElement([&](size_t i, FieldReader& e) { field::ReadFloat(e, i == 0 ? out.min : out.max); });
+  } else if (r.kind() == FieldReader::Kind::Object) {
+    r.ForEachMember([&](std::string_view name, FieldReader& e) {
+      if (name == "min") field::ReadFloat(e, out.min);
+      else if (name == "max") field::ReadFloat(e, out.max);
+      else if (!IsCommentKey(name)) e.Warning("unknown member of a range (min, max)");
+    });
+  } else {
+    r.Expected("a number, [min, max] or {\"min\", \"max\"}");
+    return;
+  }
+  if (!r.failed()) v = out;
+}
+
+void FieldTraits<ParticleColorRange>::Read(FieldReader& r, ParticleColorRange& v) {
+  ParticleColorRange out = v;
+  bool range = false;
+  if (r.kind() == FieldReader::Kind::Object) {
+    r.VisitMember("min", [&](FieldReader&) { range = true; });
+  }
+  if (range) {
+    r.ForEachMember([&](std::string_view name, FieldReader& e) {
+      if (name == "min") field::ReadColor(e, out.min);
+      else if (name == "max") field::ReadColor(e, out.max);
+      else if (!IsCommentKey(name)) e.Warning("unknown member of a colour range (min, max)");
+    });
+  } else {
+    field::ReadColor(r, out.min);
+    out.max = out.min;
+  }
+  if (!r.failed()) v = out;
+}
+
 void ParticleSystem::Awake() { random_.Seed(random().NextUInt64()); }
 
 void ParticleSystem::OnEnable() {
@@ -219,7 +262,7 @@ void ParticleSystem::EmitOne() {
   p.rotation = Draw(random_, main.startRotation);
   p.angularVelocity = rotationOverLifetime.enabled ? Draw(random_, rotationOverLifetime.angularVelocity) : 0;
   const ParticleColorRange& c = main.startColor;
-  p.startColor = c.a == c.b ? c.a : Color::LerpUnclamped(c.a, c.b, random_.Value());
+  p.startColor = c.min == c.max ? c.min : Color::LerpUnclamped(c.min, c.max, random_.Value());
   const Vec3 worldVelocity = worldDir * (Draw(random_, main.startSpeed) * speedScale);
   if (main.simulationSpace == ParticleSimulationSpace::World) {
     p.position = worldPos;

@@ -71,6 +71,17 @@ class ParticleSystem : public Renderer {
   Bounds bounds() const override;
   void Collect(const RenderView& view, DrawList& out) override;
 
+  static void Describe(FieldList<ParticleSystem>& f) {
+    f.Inherit<Renderer>()
+        .Field("main", &ParticleSystem::main)
+        .Field("emission", &ParticleSystem::emission)
+        .Field("shape", &ParticleSystem::shape)
+        .Field("colorOverLifetime", &ParticleSystem::colorOverLifetime)
+        .Field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime)
+        .Field("rotationOverLifetime", &ParticleSystem::rotationOverLifetime)
+        .Field("renderer", &ParticleSystem::rendering);
+  }
+
  protected:
   const Material* DefaultMaterial() const override;
 

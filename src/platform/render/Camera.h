@@ -10,6 +10,8 @@
 #include "platform/math/Vec3.h"
 #include "platform/render/CameraClearFlags.h"
 #include "platform/render/Rect.h"
+#include "platform/render/RenderFields.h"
+#include "platform/scene/FieldList.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Layers.h"
 
@@ -43,6 +45,9 @@ class Camera : public Component {
   float depth = 0;
   // The part of the screen (or target) drawn to, normalised.
   Rect rect{0, 0, 1, 1};
+  // Whether the render settings' fog covers this camera's view (an interface's
+  // camera usually goes without).
+  bool fog = true;
   // When set, Render() draws into this texture's pixels (its size is the frame).
   std::shared_ptr<Texture> targetTexture;
 
@@ -88,6 +93,21 @@ class Camera : public Component {
   static Camera* FindMain(const Scene& scene);
   // Every enabled camera on an active object, in increasing depth (ties in scene order).
   static std::vector<Camera*> AllCameras(const Scene& scene);
+
+  static void Describe(FieldList<Camera>& f) {
+    f.Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClipPlane", &Camera::nearClipPlane)
+        .Field("farClipPlane", &Camera::farClipPlane)
+        .Field("orthographic", &Camera::orthographic)
+        .Field("orthographicSize", &Camera::orthographicSize)
+        .Field("clearFlags", &Camera::clearFlags)
+        .Field("backgroundColor", &Camera::backgroundColor)
+        .Field("cullingMask", &Camera::cullingMask)
+        .Field("depth", &Camera::depth)
+        .Field("rect", &Camera::rect)
+        .Field("fog", &Camera::fog)
+        .Field("targetTexture", &Camera::targetTexture);
+  }
 };
 
 }  // namespace kp

@@ -2,6 +2,8 @@
 
 #include "platform/math/Color.h"
 #include "platform/render/LightType.h"
+#include "platform/render/RenderFields.h"
+#include "platform/scene/FieldList.h"
 #include "platform/scene/Component.h"
 
 namespace kp {
@@ -14,6 +16,10 @@ class Light : public Component {
   LightType type = LightType::Directional;
   Color color = Color::white;
   float intensity = 1;
+
+  static void Describe(FieldList<Light>& f) {
+    f.Field("type", &Light::type).Field("color", &Light::color).Field("intensity", &Light::intensity);
+  }
 };
 
 }  // namespace kp

@@ -31,6 +31,18 @@ class LineRenderer : public Renderer {
   Bounds bounds() const override;
   void Collect(const RenderView& view, DrawList& out) override;
 
+  static void Describe(FieldList<LineRenderer>& f) {
+    f.Inherit<Renderer>()
+        .Field("positions", &LineRenderer::positions)
+        .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+        .Field("loop", &LineRenderer::loop)
+        .Field("startWidth", &LineRenderer::startWidth)
+        .Field("endWidth", &LineRenderer::endWidth)
+        .Field("widthMultiplier", &LineRenderer::widthMultiplier)
+        .Field("startColor", &LineRenderer::startColor)
+        .Field("endColor", &LineRenderer::endColor);
+  }
+
  protected:
   // White vertex colours, not lit.
   const Material* DefaultMaterial() const override;

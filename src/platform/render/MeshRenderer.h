@@ -16,6 +16,8 @@ class MeshRenderer : public Renderer {
 
   Bounds bounds() const override;
   void Collect(const RenderView& view, DrawList& out) override;
+
+  static void Describe(FieldList<MeshRenderer>& f) { f.Inherit<Renderer>().Field("mesh", &MeshRenderer::mesh); }
 };
 
 }  // namespace kp

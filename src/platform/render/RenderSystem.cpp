@@ -108,8 +108,10 @@ void RenderSystem::DrawCameras(const std::vector<Camera*>& cameras, const Camera
     for (const UiCanvasDraw& c : ui_.canvases)
       if (c.camera == camera) pass.canvases.push_back(&c);
     pass.debugLines = camera == linesCamera ? &debugLines.lines() : nullptr;
+    FrameEnvironment cameraEnv = env;
+    cameraEnv.fog = env.fog && camera->fog;
     if (backend_) {
-      backend_->DrawCamera(pass, env, target, stats_);
+      backend_->DrawCamera(pass, cameraEnv, target, stats_);
     } else {
       stats_.meshesDrawn += static_cast<int>(draws.meshes.size());
       stats_.dynamicVertices += static_cast<int>(draws.vertices.size());

@@ -3,7 +3,13 @@
 #include <memory>
 #include <vector>
 
+#include <string>
+#include <string_view>
+
+#include "platform/animation/AnimatedProperties.h"
 #include "platform/math/Bounds.h"
+#include "platform/render/RenderFields.h"
+#include "platform/scene/FieldList.h"
 #include "platform/scene/Component.h"
 
 namespace kp {
@@ -20,7 +26,11 @@ struct RenderView;
 // sharedMaterials are shared with whoever else holds them; material() and
 // materials() give this renderer its own copies on first use, so changing them
 // touches this renderer alone.
-class Renderer : public Component {
+//
+// Animation clips reach the first material's properties by name: a float
+// ("_Grayscale") or a colour channel ("_Color.a"); writing one makes the
+// renderer's own copy, as material() does.
+class Renderer : public Component, public AnimatedProperties {
  public:
   // --- Authored. ---
   std::vector<std::shared_ptr<Material>> sharedMaterials;
@@ -40,11 +50,19 @@ class Renderer : public Component {
   // Puts `material` in slot 0 as given (shared with the caller).
   void SetMaterial(std::shared_ptr<Material> material) { SetSharedMaterial(std::move(material)); }
 
+  int FindAnimatedFloat(std::string_view property) const override;
+  float GetAnimatedFloat(int id) const override;
+  void SetAnimatedFloat(int id, float value) override;
+
   // World-space box around what it draws.
   virtual Bounds bounds() const = 0;
 
   // --- Render system use: adds this renderer's draws for one camera. ---
   virtual void Collect(const RenderView& view, DrawList& out) = 0;
+
+  static void Describe(FieldList<Renderer>& f) {
+    f.Field("materials", &Renderer::sharedMaterials).Field("sortingOrder", &Renderer::sortingOrder);
+  }
 
  protected:
   // The material of a slot for drawing: the slot (the last one past the end),
@@ -56,6 +74,11 @@ class Renderer : public Component {
  private:
   bool IsOwnInstance(const Material* m) const;
   std::vector<std::weak_ptr<Material>> instances_;
+  struct AnimatedBinding {
+    std::string property;
+    int channel = -1;  // -1 a float, 0..3 r, g, b, a of a colour
+  };
+  mutable std::vector<AnimatedBinding> animated_;
 };
 
 }  // namespace kp

@@ -43,6 +43,13 @@ class SkinnedMeshRenderer : public Renderer {
   Bounds bounds() const override;
   void Collect(const RenderView& view, DrawList& out) override;
 
+  static void Describe(FieldList<SkinnedMeshRenderer>& f) {
+    f.Inherit<Renderer>()
+        .Field("parts", &SkinnedMeshRenderer::parts)
+        .Field("boneNames", &SkinnedMeshRenderer::boneNames)
+        .Field("rootBone", &SkinnedMeshRenderer::rootBone);
+  }
+
  private:
   // The world pose of a part, false when its bone is gone.
   bool PartMatrix(const SkinnedPart& part, Mat4& out) const;

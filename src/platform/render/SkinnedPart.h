@@ -4,6 +4,8 @@
 
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
+#include "platform/render/RenderFields.h"
+#include "platform/scene/FieldList.h"
 
 namespace kp {
 
@@ -18,6 +20,15 @@ struct SkinnedPart {
   Quat rotation;
   Vec3 scale = Vec3::one;
   int materialSlot = 0;
+
+  static void Describe(FieldList<SkinnedPart>& f) {
+    f.Field("mesh", &SkinnedPart::mesh)
+        .Field("bone", &SkinnedPart::bone)
+        .Field("position", &SkinnedPart::position)
+        .Field("rotation", &SkinnedPart::rotation)
+        .Field("scale", &SkinnedPart::scale)
+        .Field("materialSlot", &SkinnedPart::materialSlot);
+  }
 };
 
 }  // namespace kp

@@ -22,6 +22,15 @@ class SpriteRenderer : public Renderer {
   Bounds bounds() const override;
   void Collect(const RenderView& view, DrawList& out) override;
 
+  // The sprite itself is set in code: sprites are authored through the
+  // interface's asset reader.
+  static void Describe(FieldList<SpriteRenderer>& f) {
+    f.Inherit<Renderer>()
+        .Field("color", &SpriteRenderer::color)
+        .Field("flipX", &SpriteRenderer::flipX)
+        .Field("flipY", &SpriteRenderer::flipY);
+  }
+
  protected:
   const Material* DefaultMaterial() const override;
 };

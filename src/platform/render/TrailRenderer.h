@@ -39,6 +39,19 @@ class TrailRenderer : public Renderer {
   Bounds bounds() const override;
   void Collect(const RenderView& view, DrawList& out) override;
 
+  static void Describe(FieldList<TrailRenderer>& f) {
+    f.Inherit<Renderer>()
+        .Field("time", &TrailRenderer::time)
+        .Field("minVertexDistance", &TrailRenderer::minVertexDistance)
+        .Field("startWidth", &TrailRenderer::startWidth)
+        .Field("endWidth", &TrailRenderer::endWidth)
+        .Field("widthMultiplier", &TrailRenderer::widthMultiplier)
+        .Field("startColor", &TrailRenderer::startColor)
+        .Field("endColor", &TrailRenderer::endColor)
+        .Field("emitting", &TrailRenderer::emitting)
+        .Field("autodestruct", &TrailRenderer::autodestruct);
+  }
+
  protected:
   const Material* DefaultMaterial() const override;
 
