@@ -14,7 +14,7 @@
 #include "platform/physics/BareRagdollScene.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/Ragdoll.h"
+#include "platform/physics/RagdollTemplate.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Scene.h"
 

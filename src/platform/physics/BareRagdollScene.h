@@ -5,7 +5,7 @@
 
 #include "platform/math/Vec3.h"
 #include "platform/physics/PhysicsSettings.h"
-#include "platform/physics/Ragdoll.h"
+#include "platform/physics/RagdollTemplate.h"
 
 namespace kp {
 

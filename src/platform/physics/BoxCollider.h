@@ -12,6 +12,10 @@ class BoxCollider : public Collider {
   Vec3 size{1.0f, 1.0f, 1.0f};
 
   ColliderShape shape() const override;
+
+  static void Describe(FieldList<BoxCollider>& f) {
+    f.Inherit<Collider>().Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+  }
 };
 
 }  // namespace kp

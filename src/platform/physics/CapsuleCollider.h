@@ -14,6 +14,14 @@ class CapsuleCollider : public Collider {
   int direction = 1;
 
   ColliderShape shape() const override;
+
+  static void Describe(FieldList<CapsuleCollider>& f) {
+    f.Inherit<Collider>()
+        .Field("center", &CapsuleCollider::center)
+        .Field("radius", &CapsuleCollider::radius)
+        .Field("height", &CapsuleCollider::height)
+        .Field("direction", &CapsuleCollider::direction);
+  }
 };
 
 }  // namespace kp

@@ -19,6 +19,15 @@ class CharacterJoint : public Joint {
   float swing2Limit = 40.0f;
 
   JointKind kind() const override { return JointKind::Character; }
+
+  static void Describe(FieldList<CharacterJoint>& f) {
+    f.Inherit<Joint>()
+        .Field("swingAxis", &CharacterJoint::swingAxis)
+        .Field("lowTwistLimit", &CharacterJoint::lowTwistLimit)
+        .Field("highTwistLimit", &CharacterJoint::highTwistLimit)
+        .Field("swing1Limit", &CharacterJoint::swing1Limit)
+        .Field("swing2Limit", &CharacterJoint::swing2Limit);
+  }
 };
 
 }  // namespace kp

@@ -6,6 +6,7 @@
 #include "platform/math/Vec3.h"
 #include "platform/physics/ColliderShape.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/FieldList.h"
 
 namespace kp {
 
@@ -50,6 +51,10 @@ class Collider : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+  static void Describe(FieldList<Collider>& f) {
+    f.Field("isTrigger", &Collider::isTrigger).Field("friction", &Collider::friction).Field("bounciness", &Collider::bounciness);
+  }
 
  protected:
   Collider() = default;

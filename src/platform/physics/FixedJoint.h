@@ -8,6 +8,8 @@ namespace kp {
 class FixedJoint : public Joint {
  public:
   JointKind kind() const override { return JointKind::Fixed; }
+
+  static void Describe(FieldList<FixedJoint>& f) { f.Inherit<Joint>(); }
 };
 
 }  // namespace kp

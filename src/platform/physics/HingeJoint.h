@@ -9,6 +9,8 @@ namespace kp {
 struct JointLimits {
   float min = 0.0f;
   float max = 0.0f;
+
+  static void Describe(FieldList<JointLimits>& f) { f.Field("min", &JointLimits::min).Field("max", &JointLimits::max); }
 };
 
 // Lets the bodies turn about one axis through the anchor.
@@ -25,6 +27,15 @@ class HingeJoint : public Joint {
   JointKind kind() const override { return JointKind::Hinge; }
   // Current angle from the rest pose, in degrees (0 when not connected).
   float angle() const;
+
+  static void Describe(FieldList<HingeJoint>& f) {
+    f.Inherit<Joint>()
+        .Field("useLimits", &HingeJoint::useLimits)
+        .Field("limits", &HingeJoint::limits)
+        .Field("useMotor", &HingeJoint::useMotor)
+        .Field("motorTargetVelocity", &HingeJoint::motorTargetVelocity)
+        .Field("motorForce", &HingeJoint::motorForce);
+  }
 };
 
 }  // namespace kp

@@ -4,6 +4,7 @@
 
 #include "platform/math/Vec3.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/FieldList.h"
 #include "platform/scene/Handle.h"
 
 namespace kp {
@@ -56,6 +57,17 @@ class Joint : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+  static void Describe(FieldList<Joint>& f) {
+    f.Field("connectedBody", &Joint::connectedBody)
+        .Field("anchor", &Joint::anchor)
+        .Field("axis", &Joint::axis)
+        .Field("autoConfigureConnectedAnchor", &Joint::autoConfigureConnectedAnchor)
+        .Field("connectedAnchor", &Joint::connectedAnchor)
+        .Field("breakForce", &Joint::breakForce)
+        .Field("breakTorque", &Joint::breakTorque)
+        .Field("enableCollision", &Joint::enableCollision);
+  }
 
  protected:
   Joint() = default;

@@ -1,83 +1,32 @@
 #pragma once
 
-#include <string>
-#include <string_view>
 #include <vector>
 
-#include "platform/math/Vec3.h"
+#include "platform/physics/RagdollTemplate.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/FieldList.h"
+#include "platform/scene/Handle.h"
 
 namespace kp {
 
-class LayerTable;
-class Scene;
-class SceneObject;
-class Transform;
+// A ragdoll declared in a template: when it wakes it builds the segments of
+// `ragdoll` under its object (see BuildRagdoll). A copy of an object whose
+// segments exist already takes those over instead of building a second set.
+class Ragdoll : public Component {
+ public:
+  RagdollTemplate ragdoll;
 
-enum class RagdollShape { Capsule = 0, Box = 1, Sphere = 2 };
-enum class RagdollJointKind { Character = 0, Hinge = 1, Fixed = 2 };
+  void Awake() override;
 
-// One body of a ragdoll: its place under its parent segment, its collider,
-// its mass and the joint that holds it to its parent.
-struct RagdollSegment {
-  std::string name;
-  // The segment this one hangs from; empty for the one root segment.
-  std::string parent;
-  // Local pose under the parent segment's object (the root segment: under the
-  // object the ragdoll is built on). Euler angles in degrees.
-  Vec3 position;
-  Vec3 rotation;
-  // Layer by name; empty keeps the layer of the object the ragdoll is built on.
-  std::string layer;
+  // The segment objects in template order; empty handles for destroyed ones.
+  const std::vector<Handle<SceneObject>>& segments() const { return segments_; }
+  // The segment of that name, or null.
+  SceneObject* Segment(std::string_view name) const;
 
-  RagdollShape shape = RagdollShape::Capsule;
-  Vec3 center;
-  float radius = 0.1f;               // capsule and sphere
-  float height = 0.4f;               // capsule, caps included
-  int direction = 1;                 // capsule axis: 0 x, 1 y, 2 z
-  Vec3 size{0.2f, 0.2f, 0.2f};       // box, full edge lengths
-  float mass = 1.0f;
+  static void Describe(FieldList<Ragdoll>& f) { f.Field("ragdoll", &Ragdoll::ragdoll); }
 
-  // The joint to the parent segment (ignored on the root), in this segment's
-  // local space. Character joints twist about `jointAxis` between the twist
-  // limits and swing up to swing1Limit about `swingAxis` and swing2Limit about
-  // the third axis; hinges turn about `jointAxis` between the twist limits.
-  RagdollJointKind joint = RagdollJointKind::Character;
-  Vec3 jointAnchor;
-  Vec3 jointAxis{1.0f, 0.0f, 0.0f};
-  Vec3 swingAxis{0.0f, 0.0f, 1.0f};
-  float lowTwistLimit = -20.0f;  // degrees
-  float highTwistLimit = 20.0f;
-  float swing1Limit = 30.0f;
-  float swing2Limit = 30.0f;
+ private:
+  std::vector<Handle<SceneObject>> segments_;
 };
-
-// A ragdoll as data: what a character template declares.
-struct RagdollTemplate {
-  std::vector<RagdollSegment> segments;
-  // Given to every segment's Rigidbody.
-  float drag = 0.0f;
-  float angularDrag = 0.05f;
-
-  // A humanoid of 11 segments standing in a T-pose on the origin of the object
-  // it is built on, facing +z: Hips, Spine, Head, LeftUpperArm, LeftLowerArm,
-  // RightUpperArm, RightLowerArm, LeftUpperLeg, LeftLowerLeg, RightUpperLeg,
-  // RightLowerLeg. `height` in units, `totalMass` in kilograms, shared out in
-  // usual body proportions.
-  static RagdollTemplate Humanoid(float height = 1.8f, float totalMass = 20.0f);
-};
-
-// Everything that keeps `ragdoll` from being built, one message per problem,
-// each naming its field ("segments[3].radius: ..."). Layer names are looked
-// up in `layers`.
-std::vector<std::string> ValidateRagdoll(const RagdollTemplate& ragdoll, const LayerTable& layers);
-
-// Builds the segments under `root`: one object per segment, nested as the
-// template's parents, each with a Rigidbody, its collider and (but the root
-// segment) its joint to the parent's body; creation callbacks run once the
-// whole ragdoll exists. Returns the segment objects in template order. A
-// template with problems builds nothing: each problem is logged as an error
-// prefixed with `source` (the file it came from), and the result is empty.
-std::vector<SceneObject*> BuildRagdoll(Scene& scene, Transform* root, const RagdollTemplate& ragdoll,
-                                       std::string_view source);
 
 }  // namespace kp

@@ -7,6 +7,7 @@
 #include "platform/physics/RigidbodyConstraints.h"
 #include "platform/physics/RigidbodyInterpolation.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/FieldList.h"
 
 namespace kp {
 
@@ -98,6 +99,19 @@ class Rigidbody : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+
+  static void Describe(FieldList<Rigidbody>& f) {
+    f.Field("mass", &Rigidbody::mass)
+        .Field("drag", &Rigidbody::drag)
+        .Field("angularDrag", &Rigidbody::angularDrag)
+        .Field("useGravity", &Rigidbody::useGravity)
+        .Field("isKinematic", &Rigidbody::isKinematic)
+        .Field("interpolation", &Rigidbody::interpolation)
+        .Field("collisionDetectionMode", &Rigidbody::collisionDetectionMode)
+        .Field("constraints", &Rigidbody::constraints)
+        .Field("maxAngularVelocity", &Rigidbody::maxAngularVelocity)
+        .Field("sleepThreshold", &Rigidbody::sleepThreshold);
+  }
 
  private:
   friend struct physics_detail::Access;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "platform/scene/FieldTraits.h"
 
 namespace kp {
 
@@ -18,6 +21,20 @@ enum class RigidbodyConstraints : uint32_t {
   FreezeRotation = (1u << 4) | (1u << 5) | (1u << 6),
   FreezeAll = (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 5) | (1u << 6),
 };
+
+// Authored by name, or as the number of a combination.
+constexpr std::array<EnumName<RigidbodyConstraints>, 10> EnumNames(RigidbodyConstraints) {
+  return {{{"None", RigidbodyConstraints::None},
+           {"FreezePositionX", RigidbodyConstraints::FreezePositionX},
+           {"FreezePositionY", RigidbodyConstraints::FreezePositionY},
+           {"FreezePositionZ", RigidbodyConstraints::FreezePositionZ},
+           {"FreezeRotationX", RigidbodyConstraints::FreezeRotationX},
+           {"FreezeRotationY", RigidbodyConstraints::FreezeRotationY},
+           {"FreezeRotationZ", RigidbodyConstraints::FreezeRotationZ},
+           {"FreezePosition", RigidbodyConstraints::FreezePosition},
+           {"FreezeRotation", RigidbodyConstraints::FreezeRotation},
+           {"FreezeAll", RigidbodyConstraints::FreezeAll}}};
+}
 
 constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
   return static_cast<RigidbodyConstraints>(static_cast<uint32_t>(a) | static_cast<uint32_t>(b));

@@ -12,6 +12,10 @@ class SphereCollider : public Collider {
   float radius = 0.5f;
 
   ColliderShape shape() const override;
+
+  static void Describe(FieldList<SphereCollider>& f) {
+    f.Inherit<Collider>().Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius);
+  }
 };
 
 }  // namespace kp

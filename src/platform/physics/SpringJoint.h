@@ -14,6 +14,10 @@ class SpringJoint : public Joint {
   float damper = 0.2f;
 
   JointKind kind() const override { return JointKind::Spring; }
+
+  static void Describe(FieldList<SpringJoint>& f) {
+    f.Inherit<Joint>().Field("spring", &SpringJoint::spring).Field("damper", &SpringJoint::damper);
+  }
 };
 
 }  // namespace kp

@@ -5,7 +5,7 @@
 #include "platform/log/LogCapture.h"
 #include "platform/physics/Joint.h"
 #include "platform/physics/BareRagdollScene.h"
-#include "platform/physics/Ragdoll.h"
+#include "platform/physics/RagdollTemplate.h"
 
 namespace kp::testing {
 namespace {
