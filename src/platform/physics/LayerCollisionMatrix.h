@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/scene/FieldList.h"
 #include "platform/scene/Layers.h"
 
 namespace kp {
@@ -32,6 +33,10 @@ class LayerCollisionMatrix {
 struct IgnoredLayerPair {
   std::string first;
   std::string second;
+
+  static void Describe(FieldList<IgnoredLayerPair>& f) {
+    f.Field("first", &IgnoredLayerPair::first).Field("second", &IgnoredLayerPair::second);
+  }
 };
 
 // The matrix that `pairs` describe, layer names looked up in `layers`. Each

@@ -7,7 +7,8 @@
 
 namespace kp {
 
-// The authored settings of a physics world.
+// The authored settings of a physics world (a data asset; unknown layer names
+// in ignoredLayerPairs are warned about when the world is made, and skipped).
 struct PhysicsSettings {
   // Units/s², applied to every body whose useGravity is set.
   Vec3 gravity{0.0f, -9.81f, 0.0f};
@@ -20,6 +21,14 @@ struct PhysicsSettings {
   int solverIterations = 6;
   // Layer pairs, by name, that do not collide (see LayerCollisionMatrix).
   std::vector<IgnoredLayerPair> ignoredLayerPairs;
+
+  static void Describe(FieldList<PhysicsSettings>& f) {
+    f.Field("gravity", &PhysicsSettings::gravity)
+        .Field("queriesHitTriggers", &PhysicsSettings::queriesHitTriggers)
+        .Field("contactOffset", &PhysicsSettings::contactOffset)
+        .Field("solverIterations", &PhysicsSettings::solverIterations)
+        .Field("ignoredLayerPairs", &PhysicsSettings::ignoredLayerPairs);
+  }
 };
 
 }  // namespace kp

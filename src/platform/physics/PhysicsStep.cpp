@@ -270,19 +270,20 @@ namespace {
 
 using Phase = WorldImpl::Phase;
 
-// Calls `f` on each component of `object` alive when the call begins; copes
-// with callbacks that add, remove or destroy components or the object.
-template <class F>
-void ForEachComponent(SceneObject* object, std::vector<Component*>& scratch, F&& f) {
-  if (!object || !object->IsAlive()) return;
-  const std::shared_ptr<LifeToken> life = object->lifeToken();
+// Calls `f` on each component of `object` alive when the call begins, while
+// `go()` holds; copes with callbacks that add, remove or destroy components,
+// the object or the colliders of the contact.
+template <class Go, class F>
+void ForEachComponent(SceneObject* object, const std::shared_ptr<LifeToken>& life, std::vector<Component*>& scratch,
+                      Go&& go, F&& f) {
+  if (!object || !life || !life->alive || !go()) return;
   const size_t start = scratch.size();
   for (auto& c : object->components()) scratch.push_back(c.get());
   const size_t end = scratch.size();
   const auto* data = object->components().data();
   const size_t size = object->components().size();
   for (size_t i = start; i < end; ++i) {
-    if (!life->alive) break;
+    if (!life->alive || !go()) break;
     Component* c = scratch[i];
     const auto& now = object->components();
     if (now.data() != data || now.size() != size) {
@@ -324,12 +325,16 @@ void WorldImpl::Dispatch() {
     ColliderRec* self = LiveCollider(selfSlot, selfId);
     ColliderRec* other = LiveCollider(otherSlot, otherId);
     if (!self || !other) return;
+    // Both receivers and their life tokens first: callbacks may destroy them.
     SceneObject* objects[2] = {self->comp->gameObject(), nullptr};
     if (self->body && self->body->comp->gameObject() != objects[0]) objects[1] = self->body->comp->gameObject();
+    const std::shared_ptr<LifeToken> lives[2] = {objects[0]->lifeToken(),
+                                                 objects[1] ? objects[1]->lifeToken() : nullptr};
     Collider* otherCollider = other->comp;
+    auto go = [&] { return LiveCollider(otherSlot, otherId) != nullptr; };
     if (e.pair->trigger) {
-      for (SceneObject* o : objects)
-        ForEachComponent(o, scratchComponents, [&](Component* c) {
+      for (int k = 0; k < 2; ++k)
+        ForEachComponent(objects[k], lives[k], scratchComponents, go, [&](Component* c) {
           switch (e.phase) {
             case Phase::Enter: c->OnTriggerEnter(otherCollider); break;
             case Phase::Stay: c->OnTriggerStay(otherCollider); break;
@@ -356,8 +361,8 @@ void WorldImpl::Dispatch() {
         col.contacts.push_back(cp);
       }
     }
-    for (SceneObject* o : objects)
-      ForEachComponent(o, scratchComponents, [&](Component* c) {
+    for (int k = 0; k < 2; ++k)
+      ForEachComponent(objects[k], lives[k], scratchComponents, go, [&](Component* c) {
         switch (e.phase) {
           case Phase::Enter: c->OnCollisionEnter(col); break;
           case Phase::Stay: c->OnCollisionStay(col); break;

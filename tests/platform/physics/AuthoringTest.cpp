@@ -147,5 +147,21 @@ TEST_F(PhysicsAuthoringTest, AJointToAMissingSegmentFailsToLoad) {
   EXPECT_NE(made.error().ToString().find("segments[2].parent"), std::string::npos) << made.error().ToString();
 }
 
+TEST_F(PhysicsAuthoringTest, SettingsAreADataAssetWithTheLayerMatrixByName) {
+  std::filesystem::create_directories(root / "settings");
+  Write("settings/physics.json", R"({"gravity": [0, -1.62, 0], "solverIterations": 8, "queriesHitTriggers": false,
+    "ignoredLayerPairs": [{"first": "Disintegrated", "second": "Floor"}, {"first": "Knife", "second": "Knife"}]})");
+  auto settings = assets->LoadData<PhysicsSettings>("settings/physics");
+  ASSERT_TRUE(settings.ok()) << settings.error().ToString();
+  world.reset();
+  world = std::make_unique<PhysicsWorld>(h.engine(), settings.value());
+  const LayerTable& layers = h.engine().layers();
+  EXPECT_TRUE(world->GetIgnoreLayerCollision(layers.NameToLayer("Floor"), layers.NameToLayer("Disintegrated")));
+  EXPECT_TRUE(world->GetIgnoreLayerCollision(layers.NameToLayer("Knife"), layers.NameToLayer("Knife")));
+  EXPECT_FALSE(world->GetIgnoreLayerCollision(layers.NameToLayer("Knife"), layers.NameToLayer("Floor")));
+  EXPECT_FALSE(world->queriesHitTriggers());
+  ExpectNear(world->gravity(), {0, -1.62f, 0}, 1e-6f);
+}
+
 }  // namespace
 }  // namespace kp::testing

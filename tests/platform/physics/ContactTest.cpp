@@ -284,7 +284,7 @@ TEST_F(PhysicsTest, CallbacksMayDestroyWhatTheyTouch) {
     SceneObject* floor = StaticBox("Ground", {0, -0.5f, 0}, {10, 1, 10});
     auto* destroyer = floor->AddComponent<Destroyer>();
     destroyer->immediate = immediate;
-    floor->AddComponent<ContactLog>();
+    auto* after = floor->AddComponent<ContactLog>();
     for (int i = 0; i < 3; ++i) {
       Rigidbody* rb = DynamicBox("Box" + std::to_string(i), {i * 1.5f, 0.49f, 0});
       rb->gameObject()->AddComponent<ContactLog>();
@@ -292,6 +292,9 @@ TEST_F(PhysicsTest, CallbacksMayDestroyWhatTheyTouch) {
     Steps(3);
     EXPECT_EQ(destroyer->calls, 3);
     EXPECT_EQ(world->bodyCount(), 0);
+    // A deferred destruction still lets the other components hear the contact;
+    // one done at once ends it for them.
+    EXPECT_EQ(after->Count("enter"), immediate ? 0 : 3);
     h.scene().DestroyImmediate(floor);
   }
 }
