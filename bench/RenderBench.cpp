@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/input/Input.h"
 #include "platform/math/Random.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/render/Camera.h"
@@ -16,37 +17,41 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Texture.h"
-#include "platform/render/UiDrawList.h"
 #include "platform/scene/Scene.h"
 #include "platform/testing/Harness.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UiFactory.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/window/Window.h"
 
 namespace {
 
 using namespace kp;
 
-// Twenty interface elements: panels, a bar and rows of glyph-sized quads.
-class BenchCanvas : public Component, public UiDrawSource {
- public:
-  const Camera* camera = nullptr;
-  std::shared_ptr<Texture> atlas = std::make_shared<Texture>(256, 256, Color::white);
-  void BuildUiDrawList(UiDrawList& out) override {
-    UiCanvasDraw& c = out.AddCanvas();
-    for (int i = 0; i < 20; ++i) {
-      UiQuad q;
-      const float x = 40.0f + (i % 4) * 165.0f, y = 60.0f + (i / 4) * 90.0f;
-      const float w = i % 5 == 0 ? 150.0f : 120.0f, h = i % 5 == 0 ? 70.0f : 40.0f;
-      q.corners[0] = {x, y, 0};
-      q.corners[1] = {x, y + h, 0};
-      q.corners[2] = {x + w, y + h, 0};
-      q.corners[3] = {x + w, y, 0};
-      q.color = Color::HSVToRGB(i / 20.0f, 0.6f, 0.9f);
-      q.color.a = 0.85f;
-      q.texture = i % 2 ? atlas.get() : nullptr;
-      c.quads.push_back(q);
-    }
-  }
-};
+// Twenty interface elements of a game screen: panels, a filled bar, texts,
+// buttons, a toggle and a slider on an overlay canvas.
+void BuildHud(Scene& scene) {
+  Canvas* canvas = UiFactory::CreateCanvas(scene, "HUD");
+  Transform* root = canvas->transform();
+  UiFactory::CreateImage(scene, "Top bar", root, {0, 880}, {1080, 160}, {0, 0, 0, 0.5f});
+  UiFactory::CreateText(scene, "Level", root, {-380, 880}, {300, 80}, "Level 12", 48);
+  UiFactory::CreateText(scene, "Coins", root, {380, 880}, {300, 80}, "1 250", 48);
+  UiFactory::CreateImage(scene, "Coin icon", root, {230, 880}, {70, 70}, {1, 0.8f, 0.1f, 1});
+  UiFactory::CreateImage(scene, "Progress back", root, {0, 760}, {700, 40}, {0.2f, 0.2f, 0.3f, 1});
+  Image* fill = UiFactory::CreateImage(scene, "Progress", root, {0, 760}, {700, 40}, {0.3f, 0.9f, 0.4f, 1});
+  fill->type = Image::Type::Filled;
+  fill->fillMethod = Image::FillMethod::Horizontal;
+  fill->fillAmount = 0.6f;
+  UiFactory::CreateText(scene, "Stage", root, {0, 700}, {500, 60}, "Stage 3 / 5", 40);
+  for (int i = 0; i < 5; ++i)
+    UiFactory::CreateImage(scene, "Knife", root, {-400.0f + i * 90, -820}, {70, 70}, {0.9f, 0.9f, 0.95f, 0.9f});
+  UiFactory::CreateButton(scene, "Pause", root, {440, 700}, {120, 120}, "II");
+  UiFactory::CreateButton(scene, "Booster", root, {400, -820}, {200, 120}, "Boost");
+  UiFactory::CreateText(scene, "Hint", root, {0, -600}, {800, 80}, "Tap to throw", 56);
+  UiFactory::CreateToggle(scene, "Sound", root, {-440, 700}, {90, 90});
+  UiFactory::CreateSlider(scene, "Fever", root, {0, -700}, {600, 40});
+}
 
 std::shared_ptr<Material> Lit(Color c) {
   auto m = Material::Create("Standard");
@@ -55,7 +60,7 @@ std::shared_ptr<Material> Lit(Color c) {
 }
 
 // A stage: a ground, 300 lit meshes of four shapes and six materials spread
-// along a path, three particle systems, twenty interface elements, fog and sky.
+// along a path, three particle systems, a HUD of twenty elements, fog and sky.
 void BuildStage(Harness& h, RenderSystem& render) {
   Scene& scene = h.scene();
   render.settings.fog = true;
@@ -102,7 +107,7 @@ void BuildStage(Harness& h, RenderSystem& render) {
     ps->shape.shapeType = ParticleShapeType::Sphere;
     ps->shape.radius = 0.3f;
   }
-  scene.CreateObject("Canvas")->AddComponent<BenchCanvas>();
+  BuildHud(scene);
 }
 
 void BM_RenderFrame(benchmark::State& state) {
@@ -115,6 +120,10 @@ void BM_RenderFrame(benchmark::State& state) {
     return;
   }
   Harness h;
+  Input input;
+  h.engine().AddSystem(&input);
+  UiSystem ui(h.engine(), input);
+  h.engine().AddSystem(&ui);
   RenderSystem render(h.engine());
   if (!render.InitializeGl(&Window::GetProcAddress)) {
     state.SkipWithError("the renderer did not start");
@@ -132,11 +141,16 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["drawCalls"] = render.stats().drawCalls;
   state.counters["meshes"] = render.stats().meshesDrawn;
   state.counters["culled"] = render.stats().meshesCulled;
+  state.counters["uiQuads"] = render.stats().uiQuads;
+  state.counters["triangles"] = render.stats().triangles;
+  state.counters["dynamicVertices"] = render.stats().dynamicVertices;
   if (const char* out = std::getenv("KNIFEPATH_BENCH_FRAME")) {
     Texture frame(1, 1);
     if (render.ReadFrame(frame)) frame.SavePng(out);
   }
   h.engine().RemoveSystem(&render);
+  h.engine().RemoveSystem(&ui);
+  h.engine().RemoveSystem(&input);
   render.ShutdownDevice();
 }
 // A frame of the stage at 720x1280 on the software rasterizer; goal: under

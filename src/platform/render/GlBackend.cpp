@@ -102,10 +102,12 @@ enum Bits : uint32_t {
   kAdditive = 1u << 10,
   kFogLinear = 1u << 11,
   kFogExp2 = 1u << 12,
+  kFast = 1u << 13,
+  kClip = 1u << 14,
 };
 
 constexpr const char* kBitNames[] = {"TEXTURE", "GRAYSCALE", "ICE",   "AMOUNT", "CUTOUT",  "OPAQUE",
-                                     "FOG",     "UNLIT",     "WATER", "DISC",   "ADDITIVE", "FOG_LINEAR", "FOG_EXP2"};
+                                     "FOG",     "UNLIT",     "WATER", "DISC",   "ADDITIVE", "FOG_LINEAR", "FOG_EXP2", "FAST", "CLIP"};
 
 struct Program {
   GLuint id = 0;
@@ -227,12 +229,13 @@ class GlBackend final : public RenderBackend {
 
   // --- RenderBackend. ---
 
-  void BeginFrame(int width, int height) override {
+  void BeginFrame(int width, int height, bool clear) override {
     CollectGarbage();
     EnsureFramebuffer(frame_, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
+    if (!clear) return;
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1);
@@ -616,6 +619,8 @@ class GlBackend final : public RenderBackend {
     }
     if (m.blend == BlendMode::Cutout) bits |= kCutout;
     if (m.blend == BlendMode::Opaque || m.blend == BlendMode::Cutout) bits |= kOpaque;
+    // Nothing that needs the pixel's own light or colour: shade per vertex.
+    if (!(bits & (kGrayscale | kIce | kAmount | kCutout | kWater))) bits |= kFast;
     return bits | FogBits();
   }
 
@@ -787,6 +792,7 @@ class GlBackend final : public RenderBackend {
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
                             reinterpret_cast<void*>(static_cast<size_t>(sm.firstIndex) * 4), count);
     ++stats.drawCalls;
+    stats.triangles += static_cast<int>(n / 3) * count;
     if (count > 1) ++stats.instancedBatches;
   }
 
@@ -820,7 +826,7 @@ class GlBackend final : public RenderBackend {
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<size_t>(d.firstIndex) * 4));
     ++stats.drawCalls;
-    stats.dynamicVertices += static_cast<int>(d.indexCount);
+    stats.triangles += static_cast<int>(d.indexCount / 3);
   }
 
   void DrawSky(const Material& sky, RenderStats& stats) {
@@ -832,25 +838,21 @@ class GlBackend final : public RenderBackend {
     glDepthMask(GL_FALSE);
     SetCull(false);
     glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, glsl::kSkyVertices);
     glDepthMask(GL_TRUE);
     ++stats.drawCalls;
   }
 
   void DrawCanvas(const UiCanvasDraw& canvas, const Mat4& mvp, bool depthTested, RenderStats& stats) {
     if (canvas.quads.empty()) return;
-    Program* p = GetProgram(Family::Ui, 0);
-    if (!p) return;
-    if (currentProgram_ != p->id) {
-      glUseProgram(p->id);
-      currentProgram_ = p->id;
-    }
-    glUniformMatrix4fv(p->uMvp, 1, GL_FALSE, mvp.data());
     uiVertices_.clear();
     uiIndices_.clear();
+    auto clipped = [&](const UiQuad& q) {
+      return q.clipRect >= 0 && static_cast<size_t>(q.clipRect) < canvas.clipRects.size();
+    };
     for (const UiQuad& q : canvas.quads) {
-      float clip[4] = {1, 1, 0, 0};  // min > max: not clipped
-      if (q.clipRect >= 0 && static_cast<size_t>(q.clipRect) < canvas.clipRects.size()) {
+      float clip[4] = {0, 0, 0, 0};
+      if (clipped(q)) {
         const Rect& r = canvas.clipRects[q.clipRect];
         clip[0] = r.xMin();
         clip[1] = r.yMin();
@@ -882,17 +884,28 @@ class GlBackend final : public RenderBackend {
     } else {
       glDisable(GL_DEPTH_TEST);
     }
-    // Consecutive quads with one texture go in one draw.
+    // Consecutive quads with one texture and one kind of clipping go in one
+    // draw; untextured and unclipped ones skip that work per pixel.
     size_t start = 0;
     const size_t n = canvas.quads.size();
     while (start < n) {
       const Texture* tex = canvas.quads[start].texture;
+      const bool clip = clipped(canvas.quads[start]);
       size_t end = start + 1;
-      while (end < n && canvas.quads[end].texture == tex) ++end;
-      BindTexture(tex ? *tex : *Texture::White());
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - start) * 6), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(start * 6 * 4));
-      ++stats.drawCalls;
+      while (end < n && canvas.quads[end].texture == tex && clipped(canvas.quads[end]) == clip) ++end;
+      Program* p = GetProgram(Family::Ui, (tex ? kTexture : 0u) | (clip ? kClip : 0u));
+      if (p) {
+        if (currentProgram_ != p->id) {
+          glUseProgram(p->id);
+          currentProgram_ = p->id;
+        }
+        glUniformMatrix4fv(p->uMvp, 1, GL_FALSE, mvp.data());
+        if (tex) BindTexture(*tex);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((end - start) * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(start * 6 * 4));
+        ++stats.drawCalls;
+        stats.triangles += static_cast<int>((end - start) * 2);
+      }
       start = end;
     }
     stats.uiQuads += static_cast<int>(n);

@@ -37,12 +37,21 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform float _WaveScale;
 uniform float _WaveSpeed;
+uniform vec4 _Color;
+uniform vec4 _EmissionColor;
+uniform vec3 uFogColor;
 )" KP_FOG_GLSL R"(
 out vec2 vUv;
+#ifdef FAST
+// The whole colour but the texture, per vertex: texture * vMul + vAdd, fog included.
+out vec4 vMul;
+out vec3 vAdd;
+#else
 // Light times vertex colour, and the vertex alpha.
 out vec4 vTint;
 #ifdef FOG
 out float vFog;
+#endif
 #endif
 #ifdef PIXEL_NORMAL
 out vec3 vWorld;
@@ -73,9 +82,21 @@ void main() {
 #else
   vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5) + uLightColor * max(dot(n, -uLightDir), 0.0);
 #endif
+#ifdef FAST
+  vec4 lit = vec4(light * aColor.rgb, aColor.a) * _Color;
+#ifdef FOG
+  float f = FogFactor(length(world.xyz - uCameraPos));
+  vMul = vec4(lit.rgb * f, lit.a);
+  vAdd = _EmissionColor.rgb * f + uFogColor * (1.0 - f);
+#else
+  vMul = lit;
+  vAdd = _EmissionColor.rgb;
+#endif
+#else
   vTint = vec4(light * aColor.rgb, aColor.a);
 #ifdef FOG
   vFog = FogFactor(length(world.xyz - uCameraPos));
+#endif
 #endif
 #ifdef PIXEL_NORMAL
   vWorld = world.xyz;
@@ -94,9 +115,14 @@ const char* const kMeshFragment = R"(
 #define PIXEL_NORMAL
 #endif
 in vec2 vUv;
+#ifdef FAST
+in vec4 vMul;
+in vec3 vAdd;
+#else
 in vec4 vTint;
 #ifdef FOG
 in float vFog;
+#endif
 #endif
 #ifdef PIXEL_NORMAL
 in vec3 vWorld;
@@ -144,6 +170,19 @@ vec3 Grayscale(vec3 c, float g) {
   c = mix(c, vec3(1.0), 0.6 * max(0.0, 1.0 - abs(g - 1.2) / 0.2));
   return c * (1.0 - 0.5 * clamp(g - 3.0, 0.0, 1.0));
 }
+#ifdef FAST
+void main() {
+  vec4 c = vMul;
+#ifdef TEXTURE
+  c *= texture(_MainTex, vUv);
+#endif
+#ifdef OPAQUE
+  fragColor = vec4(c.rgb + vAdd, 1.0);
+#else
+  fragColor = vec4(c.rgb + vAdd, c.a);
+#endif
+}
+#else
 void main() {
   vec4 albedo = _Color;
 #ifdef TEXTURE
@@ -206,6 +245,7 @@ void main() {
   fragColor = vec4(color, albedo.a);
 #endif
 }
+#endif
 )";
 
 const char* const kDynamicVertex = R"(
@@ -291,40 +331,50 @@ in vec4 vClip;
 out vec4 fragColor;
 uniform sampler2D uTexture;
 void main() {
-  if (vClip.x <= vClip.z && (vCanvas.x < vClip.x || vCanvas.y < vClip.y || vCanvas.x >= vClip.z || vCanvas.y >= vClip.w))
-    discard;
+#ifdef CLIP
+  if (vCanvas.x < vClip.x || vCanvas.y < vClip.y || vCanvas.x >= vClip.z || vCanvas.y >= vClip.w) discard;
+#endif
+#ifdef TEXTURE
   fragColor = texture(uTexture, vUv) * vColor;
+#else
+  fragColor = vColor;
+#endif
 }
 )";
 
-// The view ray is linear across the screen, so it is found at the three
-// corners of the covering triangle and interpolated.
+// Drawn as a grid of kSkyColumns x kSkyRows cells (gl_VertexID only, no
+// buffers) with the gradient worked out at the corners: between them it is
+// interpolated, which leaves each pixel almost nothing to do.
 const char* const kSkyVertex = R"(
+const int kColumns = 6;
+const int kRows = 24;
 uniform mat4 uInvViewProj;
-out vec3 vRay;
+uniform vec4 _TopColor;
+uniform vec4 _HorizonColor;
+uniform vec4 _BottomColor;
+uniform float _Exponent;
+out vec3 vColor;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  int cell = gl_VertexID / 6;
+  int corner = gl_VertexID % 6;
+  // Two triangles per cell: (0,0) (0,1) (1,1) and (0,0) (1,1) (1,0).
+  int cx = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+  int cy = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+  vec2 p = vec2(float(cell % kColumns + cx) / float(kColumns), float(cell / kColumns + cy) / float(kRows)) * 2.0 - 1.0;
   vec4 a = uInvViewProj * vec4(p, -1.0, 1.0);
   vec4 b = uInvViewProj * vec4(p, 1.0, 1.0);
-  vRay = b.xyz / b.w - a.xyz / a.w;
+  float y = normalize(b.xyz / b.w - a.xyz / a.w).y;
+  float e = max(_Exponent, 0.01);
+  vColor = y >= 0.0 ? mix(_HorizonColor.rgb, _TopColor.rgb, pow(y, e))
+                    : mix(_HorizonColor.rgb, _BottomColor.rgb, pow(-y, e));
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(
-in vec3 vRay;
+in vec3 vColor;
 out vec4 fragColor;
-uniform vec4 _TopColor;
-uniform vec4 _HorizonColor;
-uniform vec4 _BottomColor;
-uniform float _Exponent;
-void main() {
-  float y = normalize(vRay).y;
-  float e = max(_Exponent, 0.01);
-  vec3 c = y >= 0.0 ? mix(_HorizonColor.rgb, _TopColor.rgb, pow(y, e))
-                    : mix(_HorizonColor.rgb, _BottomColor.rgb, pow(-y, e));
-  fragColor = vec4(c, 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 const char* const kLineVertex = R"(

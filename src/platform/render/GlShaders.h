@@ -10,6 +10,8 @@ extern const char* const kDynamicVertex;
 extern const char* const kDynamicFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
+// The sky grid's vertex count: 6 columns, 24 rows, two triangles a cell.
+inline constexpr int kSkyVertices = 6 * 24 * 6;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kLineVertex;

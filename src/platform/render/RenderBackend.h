@@ -49,8 +49,9 @@ struct CameraPass {
 class RenderBackend {
  public:
   virtual ~RenderBackend() = default;
-  // Starts a frame of that size: the frame image is resized when needed.
-  virtual void BeginFrame(int width, int height) = 0;
+  // Starts a frame of that size: the frame image is resized when needed, and
+  // cleared to black unless the caller knows a camera covers it.
+  virtual void BeginFrame(int width, int height, bool clear) = 0;
   // Draws a camera into the frame, or into `target`'s pixels (read back before
   // returning) when given.
   virtual void DrawCamera(const CameraPass& pass, const FrameEnvironment& env, Texture* target,

@@ -9,6 +9,7 @@ struct RenderStats {
   int meshesDrawn = 0;    // mesh parts submitted after culling
   int meshesCulled = 0;   // outside a camera's view or culling mask
   int instancedBatches = 0;
+  int triangles = 0;        // of meshes, dynamic geometry and the interface
   int dynamicVertices = 0;  // particles, trails, lines, sprites
   int uiQuads = 0;
   int debugLines = 0;

@@ -110,11 +110,11 @@ void RenderSystem::DrawCameras(const std::vector<Camera*>& cameras, const Camera
     pass.debugLines = camera == linesCamera ? &debugLines.lines() : nullptr;
     FrameEnvironment cameraEnv = env;
     cameraEnv.fog = env.fog && camera->fog;
+    stats_.dynamicVertices += static_cast<int>(draws.vertices.size());
     if (backend_) {
       backend_->DrawCamera(pass, cameraEnv, target, stats_);
     } else {
       stats_.meshesDrawn += static_cast<int>(draws.meshes.size());
-      stats_.dynamicVertices += static_cast<int>(draws.vertices.size());
       ++stats_.cameras;
     }
   }
@@ -133,7 +133,11 @@ void RenderSystem::DrawFrame() {
   const Camera* linesCamera = (main && !main->targetTexture) ? main : (cameras.empty() ? nullptr : cameras[0]);
   stats_.debugLines = static_cast<int>(debugLines.lines().size());
 
-  if (backend_) backend_->BeginFrame(screen_.width, screen_.height);
+  // The first camera wipes the frame itself when it clears all of it.
+  const bool coveredByFirst = !cameras.empty() && cameras[0]->rect == Rect{0, 0, 1, 1} &&
+                              (cameras[0]->clearFlags == CameraClearFlags::Skybox ||
+                               cameras[0]->clearFlags == CameraClearFlags::SolidColor);
+  if (backend_) backend_->BeginFrame(screen_.width, screen_.height, !coveredByFirst);
   DrawCameras(cameras, linesCamera, nullptr);
 
   std::vector<const UiCanvasDraw*> overlay;
