@@ -207,6 +207,7 @@ struct WorldImpl {
   void BuildColliderShape(ColliderRec& c, bool forDynamicBody);
   void Unbuild(BodyRec& b);
   void BuildBody(BodyRec& b);
+  void Rebuild(BodyRec& b);  // now, with its joints
   void ApplyBodyProperties(BodyRec& b);
   void RefreshBodyRef(BodyRec& b);
   void RefreshColliderRef(ColliderRec& c);

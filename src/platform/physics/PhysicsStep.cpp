@@ -58,8 +58,7 @@ void WorldImpl::SyncIn() {
       btTransform local = ToBt(t->position(), t->rotation()).inverse() * ColliderWorldFrame(*c->comp, c->builtShape);
       ct->hasChanged = false;
       if (!(local == c->local)) {
-        Unbuild(b);
-        BuildBody(b);
+        Rebuild(b);
         break;
       }
     }

@@ -413,13 +413,20 @@ void WorldImpl::BuildBody(BodyRec& b) {
   PlaceTriggers(b);
 }
 
+void WorldImpl::Rebuild(BodyRec& b) {
+  Unbuild(b);
+  BuildBody(b);
+  // Its joints come back at once: a step without them would let the body go.
+  std::vector<JointRec*> held = b.joints;
+  for (JointRec* j : held) MakeJoint(*j);
+}
+
 void WorldImpl::ApplyBodyProperties(BodyRec& b) {
   Rigidbody& rb = *b.comp;
   btRigidBody& body = *b.body;
   if (rb.isKinematic != b.kinematic) {
     // A different kind of body: rebuilt, which also refreshes its pairs.
-    Unbuild(b);
-    BuildBody(b);
+    Rebuild(b);
     return;
   }
   if (rb.mass != b.mass) {

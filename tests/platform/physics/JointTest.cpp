@@ -229,3 +229,27 @@ TEST_F(PhysicsTest, JointWithoutABodyWarnsOnce) {
 
 }  // namespace
 }  // namespace kp::testing
+
+namespace kp::testing {
+namespace {
+
+TEST_F(PhysicsTest, SwitchingAJointedBodyToDynamicKeepsItsJoints) {
+  // A hostage's limb held kinematic, then let go: it swings on its joint at once.
+  Rigidbody* hook = DynamicBox("Hook", {0, 5, 0}, {0.2f, 0.2f, 0.2f});
+  hook->isKinematic = true;
+  Rigidbody* limb = DynamicBox("Limb", {0, 4.5f, 0}, {0.2f, 0.8f, 0.2f});
+  limb->isKinematic = true;
+  auto* joint = limb->gameObject()->AddComponent<FixedJoint>();
+  joint->connectedBody = hook;
+  Steps(2);
+  ASSERT_EQ(world->jointCount(), 1);
+  limb->isKinematic = false;
+  for (int i = 0; i < 10; ++i) {
+    Steps(1);
+    EXPECT_EQ(world->jointCount(), 1);
+    EXPECT_NEAR(limb->transform()->position().y, 4.5f, 0.01f);
+  }
+}
+
+}  // namespace
+}  // namespace kp::testing
