@@ -3,7 +3,9 @@
 // game scene arrives with the game's own code; until then a run plays the
 // engine's hello scene, or a demo.
 #include <CLI/CLI.hpp>
+#include <signal.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -59,6 +61,19 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 
 constexpr float kFixedFrame = 1.0f / 60.0f;
 
+// Ctrl+C and kill end the run at the next frame, saving what the game saves
+// on quit. The handler only raises the flag (and lets interrupted calls restart).
+std::atomic<bool> gQuitRequested{false};
+void RequestQuit(int) { gQuitRequested = true; }
+void CatchQuitSignals() {
+  struct sigaction action = {};
+  action.sa_handler = RequestQuit;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +97,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const bool screenshotRun = !o.screenshot.empty();
+  CatchQuitSignals();
 
   // The player's data folder and preferences.
   kp::DataDirectory data = o.dataDir.empty() ? kp::DataDirectory::FromEnvironment() : kp::DataDirectory(o.dataDir);
@@ -197,7 +213,7 @@ int main(int argc, char** argv) {
         render.PresentToWindow(window->drawableWidth(), window->drawableHeight());
         window->SwapBuffers();
       }
-    } while (engine.time().unscaledTime() < end - 1e-6);
+    } while (engine.time().unscaledTime() < end - 1e-6 && !gQuitRequested);
     if (screenshotRun) {
       kp::Texture frame(1, 1);
       if (!render.ReadFrame(frame) || !frame.SavePng(o.screenshot)) {
@@ -216,7 +232,7 @@ int main(int argc, char** argv) {
   auto last = ClockT::now();
   bool running = true, paused = false, minimized = false, pointerDown = false;
   std::vector<kp::WindowEvent> events;
-  while (running) {
+  while (running && !gQuitRequested) {
     events.clear();
     window->PollEvents(events);
     for (const kp::WindowEvent& e : events) {

@@ -32,6 +32,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
   w->headless_ = options.headless;
   Impl& impl = *w->impl_;
 
+  // The application decides what its signals do.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
     error = std::string("SDL could not start: ") + SDL_GetError();
     return nullptr;
