@@ -425,8 +425,11 @@ void WorldImpl::ApplyBodyProperties(BodyRec& b) {
   Rigidbody& rb = *b.comp;
   btRigidBody& body = *b.body;
   if (rb.isKinematic != b.kinematic) {
-    // A different kind of body: rebuilt, which also refreshes its pairs.
+    // A different kind of body: rebuilt, which also refreshes its pairs. A
+    // kinematic body's speed was only its last move: a dynamic one starts at rest.
     Rebuild(b);
+    b.body->setLinearVelocity(btVector3(0, 0, 0));
+    b.body->setAngularVelocity(btVector3(0, 0, 0));
     return;
   }
   if (rb.mass != b.mass) {

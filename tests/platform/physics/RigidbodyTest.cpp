@@ -210,9 +210,16 @@ TEST_F(PhysicsTest, KinematicSwitchHoldsTheBodyAndReleasesItFromRest) {
   rb->isKinematic = true;
   Steps(10);
   EXPECT_FLOAT_EQ(rb->transform()->position().y, 10.0f);
+  // Moving sideways while kinematic; released, it keeps none of that speed.
+  for (int i = 1; i <= 5; ++i) {
+    rb->MovePosition({i * 0.1f, 10, 0});
+    Steps(1);
+  }
+  ASSERT_NEAR(rb->velocity().x, 5.0f, 1e-3f);
   rb->isKinematic = false;
   Steps(1);
   EXPECT_NEAR(rb->velocity().y, -9.81f * kStep, 1e-4f);
+  EXPECT_FLOAT_EQ(rb->velocity().x, 0.0f);
   Steps(9);
   EXPECT_LT(rb->transform()->position().y, 9.9f);
 }
