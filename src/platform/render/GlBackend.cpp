@@ -296,11 +296,16 @@ class GlBackend final : public RenderBackend {
 
     UploadDynamic(draws);
 
-    // Opaque meshes, instanced by (material, mesh, sub-mesh).
-    SetBlend(BlendMode::Opaque);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    UploadInstances(draws, opaque);
+    // Opaque meshes, instanced by (material, mesh, sub-mesh). The batches go
+    // nearest first, each by the centre of its nearest member (a big ground,
+    // whose centre lies far off, after the props standing on it), so that the
+    // depth test spares the pixels they hide: a software rasterizer pays for
+    // every shaded pixel.
+    struct Batch {
+      size_t start, count;
+      float nearest;
+    };
+    std::vector<Batch> batches;
     for (size_t start = 0; start < opaque.size();) {
       size_t end = start + 1;
       const MeshDraw& first = draws.meshes[opaque[start]];
@@ -309,9 +314,24 @@ class GlBackend final : public RenderBackend {
         if (d.material != first.material || d.mesh != first.mesh || d.subMesh != first.subMesh) break;
         ++end;
       }
-      DrawMeshes(first, meshBits[opaque[start]], start, static_cast<GLsizei>(end - start), stats);
-      stats.meshesDrawn += static_cast<int>(end - start);
+      batches.push_back({start, end - start, first.depth});
       start = end;
+    }
+    std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.nearest < b.nearest; });
+    std::vector<uint32_t> ordered;
+    ordered.reserve(opaque.size());
+    for (const Batch& b : batches)
+      ordered.insert(ordered.end(), opaque.begin() + static_cast<std::ptrdiff_t>(b.start),
+                     opaque.begin() + static_cast<std::ptrdiff_t>(b.start + b.count));
+    SetBlend(BlendMode::Opaque);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    UploadInstances(draws, ordered);
+    for (size_t i = 0, at = 0; i < batches.size(); ++i) {
+      const uint32_t index = ordered[at];
+      DrawMeshes(draws.meshes[index], meshBits[index], at, static_cast<GLsizei>(batches[i].count), stats);
+      stats.meshesDrawn += static_cast<int>(batches[i].count);
+      at += batches[i].count;
     }
     for (const DynamicDraw& d : draws.dynamics) {
       if (d.material->blend == BlendMode::Opaque || d.material->blend == BlendMode::Cutout) DrawDynamic(d, stats);
