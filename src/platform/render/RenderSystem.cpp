@@ -156,6 +156,8 @@ void RenderSystem::DrawFrame() {
 
 bool RenderSystem::RenderCamera(Camera& camera) {
   if (!backend_) return false;
+  // Over the frame: make sure there is one (of the screen's size), keeping what it holds.
+  if (!camera.targetTexture) backend_->BeginFrame(screen_.width, screen_.height, false);
   DrawCameras({&camera}, nullptr, camera.targetTexture.get());
   backend_->EndFrame();
   return true;
