@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -22,8 +23,9 @@ namespace {
 
 using testing::Vec3Near;
 
+// Named per process: test runs of other build folders may share the machine.
 std::filesystem::path TempFile(const std::string& name) {
-  return std::filesystem::temp_directory_path() / ("knifepath_render_" + name);
+  return std::filesystem::temp_directory_path() / ("knifepath_render_" + std::to_string(getpid()) + "_" + name);
 }
 
 TEST(TextureFiles, PngRoundTripKeepsBottomRowFirst) {
