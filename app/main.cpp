@@ -17,23 +17,21 @@
 
 #include "HelloScene.h"
 #include "PresentationDemo.h"
-#include "platform/animation/AnimationComponents.h"
 #include "platform/assets/Assets.h"
 #include "platform/assets/LayerTableFile.h"
-#include "platform/audio/AudioComponents.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
-#include "platform/particles/ParticleComponents.h"
+#include "platform/physics/PhysicsSettings.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/render/RenderComponents.h"
+#include "platform/registry/PlatformComponents.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/DataDirectory.h"
 #include "platform/scene/TypeRegistry.h"
-#include "platform/ui/UiComponents.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/window/Window.h"
 
@@ -104,8 +102,12 @@ int main(int argc, char** argv) {
   std::unique_ptr<kp::Prefs> prefs;
   if (!data.Empty()) {
     std::string error;
-    if (data.Create(&error)) prefs = std::make_unique<kp::Prefs>(kp::Prefs::OpenFile(data.File("prefs.sqlite")));
-    else kp::LogWarning("{}; preferences are kept in memory for this run", error);
+    if (data.Create(&error)) {
+      kp::Log::OpenFile(data.File("knifepath.log"));
+      prefs = std::make_unique<kp::Prefs>(kp::Prefs::OpenFile(data.File("prefs.sqlite")));
+    } else {
+      kp::LogWarning("{}; preferences are kept in memory for this run", error);
+    }
   }
 
   // A window when there is a display; a screenshot run without one falls back
@@ -145,16 +147,21 @@ int main(int argc, char** argv) {
 
   // Authored files: the project's layer names and every engine component type.
   kp::TypeRegistry registry;
-  kp::RegisterRenderComponents(registry);
-  kp::RegisterParticleComponents(registry);
-  kp::RegisterUiComponents(registry);
-  kp::RegisterAudioComponents(registry);
-  kp::RegisterAnimationComponents(registry);
+  kp::RegisterPlatformComponents(registry);
   const auto assetsRoot = kp::Assets::DefaultRoot();
   if (auto layers = kp::LoadLayerTable(assetsRoot / "settings/layers.json", engine.layers()); !layers.ok())
     kp::LogWarning("{}; the built-in layer names stay", layers.error().ToString());
   kp::Assets assets(registry, engine.layers(), assetsRoot);
   engine.AddSystem(&assets);
+  // Physics: the authored world settings when the project has them, else the defaults.
+  kp::PhysicsSettings physicsSettings;
+  if (assets.Resolve("settings/physics", {".json"}).ok()) {
+    if (auto loaded = assets.LoadData<kp::PhysicsSettings>("settings/physics", "PhysicsSettings"); loaded.ok())
+      physicsSettings = loaded.value();
+    else
+      kp::LogWarning("{}; default physics settings", loaded.error().ToString());
+  }
+  kp::PhysicsWorld physics(engine, physicsSettings);
   // Systems begin frames in this order: input, then the interface that reads it.
   kp::Input input;
   engine.AddSystem(&input);
@@ -185,6 +192,7 @@ int main(int argc, char** argv) {
     engine.RemoveSystem(&render);
     engine.RemoveSystem(&ui);
     engine.RemoveSystem(&input);
+    engine.RemoveSystem(&physics);
     engine.RemoveSystem(&assets);
     render.ShutdownDevice();
   };
