@@ -243,9 +243,7 @@ ColliderShape BoxCollider::shape() const {
   return s;
 }
 
-ColliderShape SphereCollider::shape() const {
-  ColliderShape s;
-  s.kind = ColliderShapeKind::Sphere;
+void Collider::SetRoundShape(Vec3 center, float radius, ColliderShape& s) const {
   s.center = center;
   if (!Finite(center)) {
     WarnBadShape("center");
@@ -259,25 +257,19 @@ ColliderShape SphereCollider::shape() const {
     WarnBadShape("radius");
     s.radius = -radius;
   }
+}
+
+ColliderShape SphereCollider::shape() const {
+  ColliderShape s;
+  s.kind = ColliderShapeKind::Sphere;
+  SetRoundShape(center, radius, s);
   return s;
 }
 
 ColliderShape CapsuleCollider::shape() const {
   ColliderShape s;
   s.kind = ColliderShapeKind::Capsule;
-  s.center = center;
-  if (!Finite(center)) {
-    WarnBadShape("center");
-    s.center = Vec3::zero;
-  }
-  s.radius = radius;
-  if (!std::isfinite(radius)) {
-    WarnBadShape("radius");
-    s.radius = 0.5f;
-  } else if (radius < 0) {
-    WarnBadShape("radius");
-    s.radius = -radius;
-  }
+  SetRoundShape(center, radius, s);
   s.height = height;
   if (!std::isfinite(height) || height < 0) {
     WarnBadShape("height");

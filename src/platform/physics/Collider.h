@@ -60,6 +60,9 @@ class Collider : public Component {
   Collider() = default;
   // Logs one warning per collider for bad authored geometry.
   void WarnBadShape(const char* field) const;
+  // Sets s.center and s.radius of a round shape: a non-finite centre becomes
+  // zero, a non-finite radius 0.5 and a negative one its size, each warned about.
+  void SetRoundShape(Vec3 center, float radius, ColliderShape& s) const;
 
  private:
   friend struct physics_detail::Access;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "AnimationTestSupport.h"
-#include "TempAssets.h"
+#include "support/TempAssets.h"
 #include "platform/animation/Animation.h"
 #include "platform/animation/AnimationComponents.h"
 #include "platform/animation/Animator.h"
@@ -22,7 +22,7 @@ class AuthoredAnimatorTest : public ::testing::Test {
 
   Harness h;
   TypeRegistry registry;
-  animtest::TempAssets files;
+  test::TempAssets files{"animation"};
   Assets assets{registry, h.engine().layers(), files.root()};
 };
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "TempAssets.h"
+#include "support/TempAssets.h"
 #include "platform/assets/Assets.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioComponents.h"
@@ -32,7 +32,7 @@ class AuthoredAudioTest : public ::testing::Test {
 
   Harness h;
   TypeRegistry registry;
-  audiotest::TempAssets files;
+  test::TempAssets files{"audio"};
   Assets assets{registry, h.engine().layers(), files.root()};
   RecorderAudioBackend* recorder = new RecorderAudioBackend(44100, false);
   AudioSystem audio{h.engine(), std::unique_ptr<AudioBackend>(recorder)};

@@ -7,14 +7,15 @@
 #include <fstream>
 #include <string>
 
-namespace kp::audiotest {
+namespace kp::test {
 
 // An assets root of its own under /tmp for one test, removed afterwards.
 class TempAssets {
  public:
-  TempAssets() {
+  // `prefix` keeps the folders of different test programs apart.
+  explicit TempAssets(const std::string& prefix) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "knifepath-audio-" + std::to_string(::getpid());
+    std::string name = "knifepath-" + prefix + "-" + std::to_string(::getpid());
     if (test) name += std::string("-") + test->name();
     root_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(root_);
@@ -37,4 +38,4 @@ class TempAssets {
   std::filesystem::path root_;
 };
 
-}  // namespace kp::audiotest
+}  // namespace kp::test
