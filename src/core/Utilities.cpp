@@ -7,7 +7,13 @@
 
 #include "platform/math/Bezier.h"
 #include "platform/math/CatmullRom.h"
+#include "platform/engine/Engine.h"
 #include "platform/math/Mathf.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/physics/Collider.h"
+#include "platform/tween/Tween.h"
+#include "platform/tween/TweenManager.h"
+#include "platform/tween/ValueTweens.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/Strings.h"
 #include "platform/text/WallClock.h"
@@ -118,6 +124,21 @@ Vec3 Utilities::CalculateCenterPoint(const std::vector<SceneObject*>& targets) {
     // 0/0 on purpose: an empty list has no centre.
     const float n = static_cast<float>(count);
     return {sum.x / n, sum.y / n, sum.z / n};
+}
+
+bool Utilities::IsInsideCollider(const Collider* c, Vec3 point) {
+    return c && c->ClosestPoint(point) == point;
+}
+
+void Utilities::Fade(ParticleSystem* ps, float time) {
+    if (!ps || !ps->engine()) return;
+    const Gradient from = ps->colorOverLifetime.color;
+    std::vector<GradientAlphaKey> clear = from.alphaKeys();
+    for (GradientAlphaKey& key : clear) key.alpha = 0;
+    const Gradient to(from.colorKeys(), clear);
+    TweenValue(ps->engine()->tweens(), 0.0f, 1.0f, time,
+               [ps, from, to](float t) { ps->colorOverLifetime.color = LerpGradient(from, to, t, false, false); })
+        .SetLink(ps);
 }
 
 }  // namespace kp

@@ -20,6 +20,9 @@
 
 namespace kp {
 
+class Collider;
+class ParticleSystem;
+
 // Small stateless helpers shared across the game.
 struct Utilities {
     Utilities() = delete;
@@ -89,6 +92,16 @@ struct Utilities {
     // time yields both a colour key and an alpha key. Gradient keeps at most
     // Gradient::MaxKeys of each.
     static Gradient LerpGradient(const Gradient& a, const Gradient& b, float t, bool noAlpha, bool noColor);
+
+    // True when the collider's closest point to `point` is `point` itself
+    // (inside or on the surface). False for a null collider.
+    static bool IsInsideCollider(const Collider* c, Vec3 point);
+
+    // Fades the particles' colour over lifetime to transparent over `time`
+    // scaled seconds: a tween of t from 0 to 1 sets LerpGradient(g, f, t) on
+    // every update, g the gradient at the call and f the same with every
+    // alpha key at 0. The tween ends with the system's object.
+    static void Fade(ParticleSystem* ps, float time);
 
     // The mean of the objects' world positions; all components NaN for an
     // empty list (callers pass non-empty lists). Null entries are skipped.

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/Utilities.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/testing/Harness.h"
 
 namespace kp {
@@ -60,6 +62,33 @@ TEST(UtilitiesScene, AddComponentAddsAwakenedCopy) {
   EXPECT_EQ(target->GetComponent<Tunable>(), added);
   EXPECT_EQ(added->speed, 4);
   EXPECT_EQ(added->awakes, 1);
+}
+
+TEST(UtilitiesScene, InsideColliderMeansTheClosestPointIsThePointItself) {
+  Harness h;
+  SceneObject* box = h.Create("box");
+  box->transform()->SetPosition({10, 0, 0});
+  auto* collider = box->AddComponent<BoxCollider>();  // unit cube around its object
+  EXPECT_TRUE(Utilities::IsInsideCollider(collider, {10.2f, 0.1f, -0.3f}));
+  EXPECT_TRUE(Utilities::IsInsideCollider(collider, {10.5f, 0, 0}));  // on the surface
+  EXPECT_FALSE(Utilities::IsInsideCollider(collider, {11, 0, 0}));
+  EXPECT_FALSE(Utilities::IsInsideCollider(nullptr, {10, 0, 0}));
+}
+
+TEST(UtilitiesScene, FadeTakesTheColourOverLifetimeToTransparentOverScaledTime) {
+  Harness h;
+  auto* ps = h.Create("fx")->AddComponent<ParticleSystem>();
+  ps->colorOverLifetime.color = Gradient({{Color::red, 0}, {Color::blue, 1}}, {{1, 0}, {0.5f, 1}});
+  Utilities::Fade(ps, 1.0f);
+  h.RunSeconds(0.5);
+  const float halfway = ps->colorOverLifetime.color.Evaluate(0).a;
+  EXPECT_GT(halfway, 0.0f);
+  EXPECT_LT(halfway, 1.0f);
+  h.RunSeconds(0.6);
+  const Gradient& faded = ps->colorOverLifetime.color;
+  for (float t : {0.0f, 0.5f, 1.0f}) EXPECT_NEAR(faded.Evaluate(t).a, 0.0f, 1e-6f) << t;
+  EXPECT_NEAR(faded.Evaluate(0).r, 1.0f, 1e-6f);  // colours stay
+  EXPECT_NEAR(faded.Evaluate(1).b, 1.0f, 1e-6f);
 }
 
 }  // namespace
