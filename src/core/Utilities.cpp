@@ -11,7 +11,11 @@
 #include "platform/math/Mathf.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/RectTransformUtility.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/tween/ValueTweens.h"
 #include "platform/text/NumberText.h"
@@ -139,6 +143,27 @@ void Utilities::Fade(ParticleSystem* ps, float time) {
     TweenValue(ps->engine()->tweens(), 0.0f, 1.0f, time,
                [ps, from, to](float t) { ps->colorOverLifetime.color = LerpGradient(from, to, t, false, false); })
         .SetLink(ps);
+}
+
+void Utilities::AllignRectToWorldPoint(RectTransform* rectToAlign, Vec3 worldPos, const Camera* mainCamera) {
+    if (!rectToAlign || !mainCamera) return;
+    const Canvas* canvas = rectToAlign->GetComponentInParent<Canvas>(true);
+    if (canvas) canvas = canvas->rootCanvas();
+    const RectTransform* canvasRect = canvas ? canvas->GetComponent<RectTransform>() : nullptr;
+    if (!canvasRect) return;
+    const Vec3 screen = mainCamera->WorldToScreenPoint(worldPos);
+    Vec2 local;
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*canvasRect, {screen.x, screen.y}, local)) return;
+    rectToAlign->transform()->SetLocalPosition({local.x, local.y, 0});
+}
+
+Vec2 Utilities::GetAnchoredPositionFromWorldPoint(const RectTransform* rect, Vec3 worldPosition,
+                                                  const Camera* uiCamera) {
+    Vec2 local{};
+    if (!rect) return local;
+    const Vec2 screen = RectTransformUtility::WorldToScreenPoint(uiCamera, worldPosition);
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, screen, local);
+    return local;
 }
 
 }  // namespace kp

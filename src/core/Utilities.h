@@ -20,8 +20,10 @@
 
 namespace kp {
 
+class Camera;
 class Collider;
 class ParticleSystem;
+class RectTransform;
 
 // Small stateless helpers shared across the game.
 struct Utilities {
@@ -102,6 +104,17 @@ struct Utilities {
     // every update, g the gradient at the call and f the same with every
     // alpha key at 0. The tween ends with the system's object.
     static void Fade(ParticleSystem* ps, float time);
+
+    // Places rectToAlign (local position, z = 0) over worldPos as seen by
+    // mainCamera, in the space of the rectangle of its root canvas, whose own
+    // camera (the interface camera) does the screen-to-rectangle step. The game
+    // passes its screen manager's main camera.
+    static void AllignRectToWorldPoint(RectTransform* rectToAlign, Vec3 worldPos, const Camera* mainCamera);
+
+    // worldPosition projected with uiCamera and brought into rect's own space
+    // (the rect's canvas camera, the same interface camera in the game).
+    static Vec2 GetAnchoredPositionFromWorldPoint(const RectTransform* rect, Vec3 worldPosition,
+                                                  const Camera* uiCamera);
 
     // The mean of the objects' world positions; all components NaN for an
     // empty list (callers pass non-empty lists). Null entries are skipped.

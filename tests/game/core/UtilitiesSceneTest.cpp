@@ -5,7 +5,11 @@
 #include "core/Utilities.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
 #include "platform/testing/Harness.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiFactory.h"
 
 namespace kp {
 namespace {
@@ -89,6 +93,28 @@ TEST(UtilitiesScene, FadeTakesTheColourOverLifetimeToTransparentOverScaledTime) 
   for (float t : {0.0f, 0.5f, 1.0f}) EXPECT_NEAR(faded.Evaluate(t).a, 0.0f, 1e-6f) << t;
   EXPECT_NEAR(faded.Evaluate(0).r, 1.0f, 1e-6f);  // colours stay
   EXPECT_NEAR(faded.Evaluate(1).b, 1.0f, 1e-6f);
+}
+
+TEST(UtilitiesScene, RectsFollowWorldPointsThroughTheCameras) {
+  Harness h;
+  Camera* main = h.Create("Main Camera")->AddComponent<Camera>();  // at the origin, looking along +z
+  Canvas* canvas = UiFactory::CreateCanvas(h.scene(), "Canvas");
+  canvas->UpdateCanvas();
+  RectTransform* popup = UiFactory::CreateRect(h.scene(), "Popup", canvas->transform(), {300, 300}, {50, 50});
+
+  Utilities::AllignRectToWorldPoint(popup, {0, 0, 10}, main);  // straight ahead: the screen's centre
+  EXPECT_NEAR(popup->transform()->localPosition().x, 0, 1e-3f);
+  EXPECT_NEAR(popup->transform()->localPosition().y, 0, 1e-3f);
+  Utilities::AllignRectToWorldPoint(popup, {1, -1, 10}, main);
+  const Vec3 rightDown = popup->transform()->localPosition();
+  EXPECT_GT(rightDown.x, 1);
+  EXPECT_LT(rightDown.y, -1);
+  EXPECT_EQ(rightDown.z, 0);
+  // Back again: the popup's world point (pixels on an overlay) reads as its own local position.
+  const Vec2 anchored = Utilities::GetAnchoredPositionFromWorldPoint(canvas->GetComponent<RectTransform>(),
+                                                                     popup->transform()->position(), nullptr);
+  EXPECT_NEAR(anchored.x, rightDown.x, 1e-2f);
+  EXPECT_NEAR(anchored.y, rightDown.y, 1e-2f);
 }
 
 }  // namespace
