@@ -76,17 +76,17 @@ bool Material::HasProperty(std::string_view propertyName) const {
   return false;
 }
 
-void Material::SetFloat(std::string_view propertyName, float value) {
+Material::Property& Material::FindOrAdd(std::string_view name, Property::Type type) {
   ++version_;
-  if (Property* p = Find(propertyName, Property::Type::Float)) {
-    p->value = value;
-    return;
-  }
-  Property p;
-  p.name = propertyName;
-  p.type = Property::Type::Float;
-  p.value = value;
-  properties_.push_back(std::move(p));
+  if (Property* p = Find(name, type)) return *p;
+  Property& added = properties_.emplace_back();
+  added.name = name;
+  added.type = type;
+  return added;
+}
+
+void Material::SetFloat(std::string_view propertyName, float value) {
+  FindOrAdd(propertyName, Property::Type::Float).value = value;
 }
 
 float Material::GetFloat(std::string_view propertyName) const {
@@ -97,16 +97,7 @@ float Material::GetFloat(std::string_view propertyName) const {
 }
 
 void Material::SetColor(std::string_view propertyName, Color value) {
-  ++version_;
-  if (Property* p = Find(propertyName, Property::Type::Color)) {
-    p->color = value;
-    return;
-  }
-  Property p;
-  p.name = propertyName;
-  p.type = Property::Type::Color;
-  p.color = value;
-  properties_.push_back(std::move(p));
+  FindOrAdd(propertyName, Property::Type::Color).color = value;
 }
 
 Color Material::GetColor(std::string_view propertyName) const {
@@ -117,16 +108,7 @@ Color Material::GetColor(std::string_view propertyName) const {
 }
 
 void Material::SetTexture(std::string_view propertyName, std::shared_ptr<Texture> texture) {
-  ++version_;
-  if (Property* p = Find(propertyName, Property::Type::Texture)) {
-    p->texture = std::move(texture);
-    return;
-  }
-  Property p;
-  p.name = propertyName;
-  p.type = Property::Type::Texture;
-  p.texture = std::move(texture);
-  properties_.push_back(std::move(p));
+  FindOrAdd(propertyName, Property::Type::Texture).texture = std::move(texture);
 }
 
 const std::shared_ptr<Texture>& Material::GetTexture(std::string_view propertyName) const {

@@ -80,6 +80,8 @@ class Material {
  private:
   Property* Find(std::string_view name, Property::Type type);
   const Property* Find(std::string_view name, Property::Type type) const;
+  // The property of that name and type, added when missing; counts as a change.
+  Property& FindOrAdd(std::string_view name, Property::Type type);
 
   std::vector<Property> properties_;
   uint64_t version_ = 1;
