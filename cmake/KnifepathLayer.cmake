@@ -1,25 +1,20 @@
-# knifepath_layer(target dir): one static library from every .cpp below dir;
-# an interface library while the folder holds no sources yet.
-function(knifepath_layer target dir)
-  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
-  if(_sources)
-    add_library(${target} STATIC ${_sources})
-    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-    target_compile_options(${target} PRIVATE ${KNIFEPATH_WARNINGS})
-  else()
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src)
-  endif()
-endfunction()
-
-# Links a layer to the one below it whatever kind of library either is.
-function(knifepath_link target dependency)
-  get_target_property(_type ${target} TYPE)
-  if(_type STREQUAL "INTERFACE_LIBRARY")
-    target_link_libraries(${target} INTERFACE ${dependency})
-  else()
-    target_link_libraries(${target} PUBLIC ${dependency})
-  endif()
+# knifepath_game(target dirs...): an object library kpg_<folder> for every game
+# folder that holds sources, all gathered into one static library. The game's
+# folders call each other both ways (the game controller drives the screens,
+# the screens read the game controller), so they link as one library.
+function(knifepath_game target)
+  set(_objects)
+  foreach(_folder IN LISTS ARGN)
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${_folder}/*.cpp)
+    if(_sources)
+      add_library(kpg_${_folder} OBJECT ${_sources})
+      target_link_libraries(kpg_${_folder} PUBLIC knifepath_platform)
+      target_compile_options(kpg_${_folder} PRIVATE ${KNIFEPATH_WARNINGS})
+      list(APPEND _objects $<TARGET_OBJECTS:kpg_${_folder}>)
+    endif()
+  endforeach()
+  add_library(${target} STATIC ${_objects} ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  target_link_libraries(${target} PUBLIC knifepath_platform)
 endfunction()
 
 # knifepath_engine(target dir): an object library kp_<module> for every folder
