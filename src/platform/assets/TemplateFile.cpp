@@ -392,6 +392,7 @@ class JsonReader final : public FieldReader {
   }
 
   const LayerTable& layers() const override { return session_.layers; }
+  const TypeRegistry& registry() const override { return session_.registry; }
 
   void ReadReference(const ReferenceSlot& slot) override;
 
@@ -478,6 +479,12 @@ void JsonReader::ReadReference(const ReferenceSlot& slot) {
     return;
   }
 
+  if (slot.namesOneComponent && !hasComponent) {
+    Error(fmt::format("expected a component: '{}' is an object, so name one of its components "
+                      "{{\"ref\": \"{}\", \"component\": \"<Type>\"}}",
+                      id, id));
+    return;
+  }
   if (hasComponent && !session_.registry.Find(componentName)) {
     Error(fmt::format("unknown component type '{}'", componentName));
     return;

@@ -3,11 +3,16 @@
 #include <cassert>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "platform/scene/FieldTraits.h"
+#include "platform/scene/MethodArgument.h"
 
 namespace kp {
 
@@ -21,7 +26,9 @@ class FieldList;
 //     static void Describe(FieldList<StageData>& f) { f.Field("stageNumber", &StageData::stageNumber).Field("path", &StageData::path); }
 //   };
 // Components do the same and register with the TypeRegistry; plain structs so
-// described can be fields themselves (authored as an object).
+// described can be fields themselves (authored as an object). A component also
+// lists the methods a scene file may bind to an event (see AuthoredEvent.h):
+//   f.Method("FailNext", &UIFinish::FailNext);
 template <class T>
 concept Describable = requires(FieldList<T>& list) { T::Describe(list); };
 
@@ -42,6 +49,18 @@ class FieldListBase {
   // name; an unknown member gives a warning naming `owner` (a type name, may be
   // empty) and is skipped.
   void ReadObject(FieldReader& object, void* target, std::string_view owner) const;
+
+  // Methods a scene may call, in the order listed.
+  virtual size_t methodCount() const = 0;
+  virtual std::string_view methodName(size_t index) const = 0;
+  virtual MethodParameter methodParameter(size_t index) const = 0;
+  // The method with that name; -1 for none.
+  virtual int FindMethod(std::string_view name) const = 0;
+  // Calls method `index` on `target`, which must be of the list's type, with an
+  // argument of the method's parameter kind (both asserted; ignored otherwise).
+  virtual void InvokeMethod(size_t index, Component& target, const MethodArgument& argument) const = 0;
+  // "FailNext, CloseReviveScreen(bool)" for messages; empty without methods.
+  std::string DescribeMethods() const;
 };
 
 template <class C>
@@ -70,7 +89,22 @@ class FieldList final : public FieldListBase {
     return *this;
   }
 
-  // The fields that base class B describes, for a C derived from B.
+  // A method of a component that scene files may call from an authored event:
+  // a member function (its result ignored) taking nothing, or one bool,
+  // int32_t, float or std::string (by value or const&). `name` must outlive
+  // the list: pass a string literal.
+  template <class R, class B, class... P>
+    requires std::is_base_of_v<B, C>
+  FieldList& Method(std::string_view name, R (B::*method)(P...)) {
+    return AddMethod<P...>(name, [method](C& target, P... args) { (target.*method)(std::forward<P>(args)...); });
+  }
+  template <class R, class B, class... P>
+    requires std::is_base_of_v<B, C>
+  FieldList& Method(std::string_view name, R (B::*method)(P...) const) {
+    return AddMethod<P...>(name, [method](C& target, P... args) { (target.*method)(std::forward<P>(args)...); });
+  }
+
+  // The fields (and methods) that base class B describes, for a C derived from B.
   template <class B>
     requires(std::is_base_of_v<B, C> && !std::is_same_v<B, C> && Describable<B>)
   FieldList& Inherit();
@@ -92,6 +126,25 @@ class FieldList final : public FieldListBase {
     for (const Entry& e : entries_) e.copy(*static_cast<const C*>(from), *static_cast<C*>(to), context);
   }
 
+  size_t methodCount() const override { return methods_.size(); }
+  std::string_view methodName(size_t index) const override { return methods_[index].name; }
+  MethodParameter methodParameter(size_t index) const override { return methods_[index].parameter; }
+  int FindMethod(std::string_view name) const override {
+    for (size_t i = 0; i < methods_.size(); ++i)
+      if (methods_[i].name == name) return static_cast<int>(i);
+    return -1;
+  }
+  void InvokeMethod(size_t index, Component& target, const MethodArgument& argument) const override {
+    if constexpr (std::is_base_of_v<Component, C>) {
+      auto* self = dynamic_cast<C*>(&target);
+      assert(self && index < methods_.size() && ParameterOf(argument) == methods_[index].parameter);
+      if (!self || index >= methods_.size() || ParameterOf(argument) != methods_[index].parameter) return;
+      methods_[index].invoke(*self, argument);
+    } else {
+      assert(false && "only components have methods");
+    }
+  }
+
   void Read(FieldReader& object, C& target, std::string_view owner = {}) const { ReadObject(object, &target, owner); }
   void Copy(const C& from, C& to, const FieldCopyContext& context) const { CopyAll(&from, &to, context); }
 
@@ -105,7 +158,36 @@ class FieldList final : public FieldListBase {
     std::function<void(FieldReader&, C&)> read;
     std::function<void(const C&, C&, const FieldCopyContext&)> copy;
   };
+  struct MethodEntry {
+    std::string_view name;
+    MethodParameter parameter = MethodParameter::None;
+    // The argument's alternative matches `parameter` (checked by InvokeMethod).
+    std::function<void(C&, const MethodArgument&)> invoke;
+  };
+
+  template <class... P, class Call>
+  FieldList& AddMethod(std::string_view name, Call call) {
+    static_assert(std::is_base_of_v<Component, C>, "only components have methods a scene may call");
+    static_assert(sizeof...(P) <= 1, "a scene calls methods that take nothing or one value");
+    assert(FindMethod(name) < 0 && "method listed twice");
+    MethodEntry entry;
+    entry.name = name;
+    if constexpr (sizeof...(P) == 0) {
+      entry.invoke = [call](C& target, const MethodArgument&) { call(target); };
+    } else {
+      using Parameter = std::tuple_element_t<0, std::tuple<P...>>;
+      static_assert(MethodParameterType<Parameter>,
+                    "a method a scene calls takes bool, int32_t, float or std::string, by value or const&");
+      using Value = std::remove_cvref_t<Parameter>;
+      entry.parameter = MethodParameterOf<Value>();
+      entry.invoke = [call](C& target, const MethodArgument& argument) { call(target, std::get<Value>(argument)); };
+    }
+    methods_.push_back(std::move(entry));
+    return *this;
+  }
+
   std::vector<Entry> entries_;
+  std::vector<MethodEntry> methods_;
 };
 
 // The fields T lists in its Describe (none when it has no Describe), built once.
@@ -133,6 +215,16 @@ FieldList<C>& FieldList<C>::Inherit() {
       copy(static_cast<const B&>(from), static_cast<B&>(to), context);
     };
     entries_.push_back(std::move(entry));
+  }
+  for (const auto& base : FieldListOf<B>().methods_) {
+    assert(FindMethod(base.name) < 0 && "method listed twice");
+    MethodEntry entry;
+    entry.name = base.name;
+    entry.parameter = base.parameter;
+    entry.invoke = [invoke = base.invoke](C& target, const MethodArgument& argument) {
+      invoke(static_cast<B&>(target), argument);
+    };
+    methods_.push_back(std::move(entry));
   }
   return *this;
 }

@@ -14,6 +14,7 @@ namespace kp {
 class Component;
 class LayerTable;
 class SceneObject;
+class TypeRegistry;
 
 // A non-owning reference to a callable, valid only during the call it is passed to.
 template <class Signature>
@@ -44,6 +45,10 @@ struct ReferenceSlot {
   // Handle<SceneObject> and Handle<Transform> name objects; every other
   // handle names a component (or an interface a component implements).
   bool wantsObject = false;
+  // The reference must name one component: a component's id, or an object id
+  // with "component" (an object id alone is an error rather than "its first
+  // component that fits").
+  bool namesOneComponent = false;
   // The handle's target type, for messages.
   const std::type_info* type = nullptr;
   void (*reset)(void* slot) = nullptr;
@@ -100,6 +105,9 @@ class FieldReader {
   virtual void ReadAssetPath(std::string& out) = 0;
   // The project's layer names, for layer masks.
   virtual const LayerTable& layers() const = 0;
+  // The component types of the file's project, to look up a referenced
+  // component's methods.
+  virtual const TypeRegistry& registry() const = 0;
 };
 
 // Keys that start with "//" are comments in authored objects and are skipped.

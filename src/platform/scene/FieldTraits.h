@@ -306,6 +306,14 @@ struct FieldTraits<Handle<T>> {
   }
 };
 
+template <class... Args>
+class Event;
+template <class... Args>
+struct FieldTraits<Event<Args...>> {
+  static_assert(kAlwaysFalse<Event<Args...>>,
+                "a plain Event cannot be authored: declare the field as AuthoredEvent<Args...> (scene/AuthoredEvent.h)");
+};
+
 template <class T>
 struct FieldTraits<T*> {
   static_assert(kAlwaysFalse<T>, "authored references are handles (Handle<T>), never raw pointers");

@@ -34,6 +34,47 @@ void FieldListBase::ReadObject(FieldReader& object, void* target, std::string_vi
   });
 }
 
+std::string FieldListBase::DescribeMethods() const {
+  std::string out;
+  for (size_t i = 0; i < methodCount(); ++i) {
+    if (i) out += ", ";
+    out += methodName(i);
+    switch (methodParameter(i)) {
+      case MethodParameter::None:
+        break;
+      case MethodParameter::Bool:
+        out += "(bool)";
+        break;
+      case MethodParameter::Int:
+        out += "(int)";
+        break;
+      case MethodParameter::Float:
+        out += "(float)";
+        break;
+      case MethodParameter::String:
+        out += "(string)";
+        break;
+    }
+  }
+  return out;
+}
+
+std::string_view DescribeParameter(MethodParameter parameter) {
+  switch (parameter) {
+    case MethodParameter::None:
+      return "nothing";
+    case MethodParameter::Bool:
+      return "a boolean";
+    case MethodParameter::Int:
+      return "a whole number";
+    case MethodParameter::Float:
+      return "a number";
+    case MethodParameter::String:
+      return "a string";
+  }
+  return "a value";
+}
+
 void ComponentType::ReadFields(FieldReader& object, Component& target) const {
   assert(typeid(target) == *type_);
   if (typeid(target) != *type_) {

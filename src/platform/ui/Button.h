@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/event/Event.h"
+#include "platform/scene/AuthoredEvent.h"
 #include "platform/ui/PointerHandlers.h"
 #include "platform/ui/Selectable.h"
 
@@ -10,11 +10,11 @@ namespace kp {
 // interactable.
 class Button : public Selectable, public IPointerClickHandler {
  public:
-  Event<> onClick;
+  AuthoredEvent<> onClick;
 
   void OnPointerClick(const PointerEventData& data) override;
 
-  static void Describe(FieldList<Button>& f) { f.Inherit<Selectable>(); }
+  static void Describe(FieldList<Button>& f) { f.Inherit<Selectable>().Field("onClick", &Button::onClick); }
 };
 
 }  // namespace kp

@@ -122,7 +122,9 @@ void InputField::Describe(FieldList<InputField>& f) {
       .Field("textComponent", &InputField::textComponent)
       .Field("placeholder", &InputField::placeholder)
       .Field("characterLimit", &InputField::characterLimit)
-      .Field("text", &InputField::text_);
+      .Field("text", &InputField::text_)
+      .Field("onValueChanged", &InputField::onValueChanged)
+      .Field("onEndEdit", &InputField::onEndEdit);
 }
 
 }  // namespace kp

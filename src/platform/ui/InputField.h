@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/event/Event.h"
+#include "platform/scene/AuthoredEvent.h"
 #include "platform/input/InputEvent.h"
 #include "platform/scene/Handle.h"
 #include "platform/ui/PointerHandlers.h"
@@ -27,8 +27,8 @@ class InputField : public Selectable, public IPointerClickHandler {
   // Characters (not bytes) at most; 0 for no limit.
   int characterLimit = 0;
 
-  Event<const std::string&> onValueChanged;
-  Event<const std::string&> onEndEdit;
+  AuthoredEvent<const std::string&> onValueChanged;
+  AuthoredEvent<const std::string&> onEndEdit;
 
   const std::string& text() const { return text_; }
   // Cut to characterLimit; raises onValueChanged when the text changes.

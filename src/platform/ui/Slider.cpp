@@ -96,7 +96,8 @@ void Slider::Describe(FieldList<Slider>& f) {
       .Field("minValue", &Slider::minValue)
       .Field("maxValue", &Slider::maxValue)
       .Field("wholeNumbers", &Slider::wholeNumbers)
-      .Field("value", &Slider::value_);
+      .Field("value", &Slider::value_)
+      .Field("onValueChanged", &Slider::onValueChanged);
 }
 
 }  // namespace kp

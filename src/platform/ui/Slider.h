@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/event/Event.h"
+#include "platform/scene/AuthoredEvent.h"
 #include "platform/scene/Handle.h"
 #include "platform/ui/PointerHandlers.h"
 #include "platform/ui/Selectable.h"
@@ -28,7 +28,7 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
   float minValue = 0;
   float maxValue = 1;
   bool wholeNumbers = false;
-  Event<float> onValueChanged;
+  AuthoredEvent<float> onValueChanged;
 
   float value() const;
   // Raises onValueChanged when the (clamped) value changes.

@@ -65,7 +65,8 @@ void ToggleGroup::NotifyToggleOn(Toggle& on, bool notify) {
 }
 
 void Toggle::Describe(FieldList<Toggle>& f) {
-  f.Inherit<Selectable>().Field("graphic", &Toggle::graphic).Field("group", &Toggle::group_).Field("isOn", &Toggle::isOn_);
+  f.Inherit<Selectable>().Field("graphic", &Toggle::graphic).Field("group", &Toggle::group_).Field("isOn", &Toggle::isOn_)
+      .Field("onValueChanged", &Toggle::onValueChanged);
 }
 
 }  // namespace kp

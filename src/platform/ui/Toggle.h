@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/event/Event.h"
+#include "platform/scene/AuthoredEvent.h"
 #include "platform/scene/Handle.h"
 #include "platform/ui/PointerHandlers.h"
 #include "platform/ui/Selectable.h"
@@ -15,7 +15,7 @@ class ToggleGroup;
 class Toggle : public Selectable, public IPointerClickHandler {
  public:
   Handle<Graphic> graphic;
-  Event<bool> onValueChanged;
+  AuthoredEvent<bool> onValueChanged;
 
   bool isOn() const { return isOn_; }
   // Raises onValueChanged when the value changes.
