@@ -1,0 +1,11 @@
+#pragma once
+
+namespace kp {
+
+class TypeRegistry;
+
+// Registers the avatar's components under their authored names:
+// "Follow", "UserInput".
+void RegisterAvatarComponents(TypeRegistry& registry);
+
+}  // namespace kp
