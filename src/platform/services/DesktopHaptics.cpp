@@ -13,7 +13,7 @@ void DesktopHaptics::Emit(HapticImpact impact) {
     return;
   }
   ++counts_[index];
-  LogInfo("haptic: {}", HapticImpactName(impact));
+  LogDebug("haptic: {}", HapticImpactName(impact));
 }
 
 }  // namespace kp

@@ -7,7 +7,7 @@
 
 namespace kp {
 
-// A desktop has no vibration motor: each pulse becomes the info line
+// A desktop has no vibration motor: each pulse becomes the debug line
 // "haptic: light" (medium, heavy) and is counted.
 class DesktopHaptics final : public Haptics {
  public:

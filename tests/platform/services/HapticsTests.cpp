@@ -1,5 +1,6 @@
 #include "platform/services/DesktopHaptics.h"
 
+#include "platform/log/Log.h"
 #include "platform/log/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,17 @@
 namespace kp {
 namespace {
 
-TEST(DesktopHapticsTest, EachPulseLogsItsStrengthAndIsCounted) {
+// Pulses are debug lines: the fixture lets them through.
+class DesktopHapticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Log::SetLevel(LogLevel::Debug); }
+  void TearDown() override { Log::SetLevel(before_); }
+
+ private:
+  LogLevel before_ = Log::GetLevel();
+};
+
+TEST_F(DesktopHapticsTest, EachPulseLogsItsStrengthAtDebugLevelAndIsCounted) {
   LogCapture capture(LogCapture::Console::Silence);
   DesktopHaptics haptics;
   EXPECT_TRUE(haptics.IsEnabled());
@@ -22,13 +33,13 @@ TEST(DesktopHapticsTest, EachPulseLogsItsStrengthAndIsCounted) {
   EXPECT_EQ(haptics.TotalCount(), 4u);
   const auto lines = capture.Lines();
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0].level, LogLevel::Info);
+  EXPECT_EQ(lines[0].level, LogLevel::Debug);
   EXPECT_EQ(lines[0].text, "haptic: light");
   EXPECT_EQ(lines[1].text, "haptic: medium");
   EXPECT_EQ(lines[3].text, "haptic: heavy");
 }
 
-TEST(DesktopHapticsTest, PulsesWhileSwitchedOffAreDroppedSilently) {
+TEST_F(DesktopHapticsTest, PulsesWhileSwitchedOffAreDroppedSilently) {
   LogCapture capture(LogCapture::Console::Silence);
   DesktopHaptics haptics;
   haptics.SetEnabled(false);
@@ -41,7 +52,7 @@ TEST(DesktopHapticsTest, PulsesWhileSwitchedOffAreDroppedSilently) {
   haptics.SetEnabled(true);
   haptics.Heavy();
   EXPECT_EQ(haptics.Count(HapticImpact::Heavy), 1u);
-  EXPECT_EQ(capture.Count(LogLevel::Info, {"haptic: heavy"}), 1u);
+  EXPECT_EQ(capture.Count(LogLevel::Debug, {"haptic: heavy"}), 1u);
 }
 
 // The switch lives in the interface: any implementation is spared pulses while off.
