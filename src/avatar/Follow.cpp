@@ -104,8 +104,14 @@ void Follow::FollowRotation() {
       Mathf::SmoothDampAngle(current.x, desired.x + eulerOffset.x, refEulerX, rotationSmoothDamp, maxSpeed, dt),
       Mathf::SmoothDampAngle(current.y, desired.y + eulerOffset.y, refEulerY, rotationSmoothDamp, maxSpeed, dt),
       Mathf::SmoothDampAngle(current.z, desired.z + eulerOffset.z, refEulerZ, rotationSmoothDamp, maxSpeed, dt)};
-  // A look at a target on our own position (or a bad offset) gives no angle: keep the last one.
-  if (std::isnan(next.x) || std::isnan(next.y) || std::isnan(next.z)) return;
+  // A NaN in the wanted angles (a broken target or offset) would stick in the
+  // rotation: keep the last one, and let the springs start again from rest.
+  if (std::isnan(next.x) || std::isnan(next.y) || std::isnan(next.z)) {
+    if (!std::isfinite(refEulerX)) refEulerX = 0;
+    if (!std::isfinite(refEulerY)) refEulerY = 0;
+    if (!std::isfinite(refEulerZ)) refEulerZ = 0;
+    return;
+  }
   own->SetEulerAngles(next);
 }
 
