@@ -23,6 +23,45 @@ Vec3 LookAtAngles(Vec3 from, Vec3 to) {
   return Quat::LookRotation((to - from).normalized(), Vec3::up).eulerAngles();
 }
 
+// Where the position mode puts the object; none for None and for the modes
+// that need a missing target. The per-frame step adds positionOffset in
+// manual mode, ForceUpdate does not.
+std::optional<Vec3> WantedPosition(const Follow& f, bool manualOffset) {
+  const Transform* followed = f.target.get();
+  switch (f.positionMode) {
+    case Follow::PositionMode::worldMode:
+      if (followed) return followed->position() + f.positionOffset;
+      break;
+    case Follow::PositionMode::localMode:
+      if (followed) return followed->TransformPoint(f.positionOffset);
+      break;
+    case Follow::PositionMode::manualMode:
+      return manualOffset ? f.targetPosition + f.positionOffset : f.targetPosition;
+    case Follow::PositionMode::None:
+      break;
+  }
+  return std::nullopt;
+}
+
+// The rotation mode's angles (degrees, before eulerOffset) seen from `from`;
+// none for None and for the modes that need a missing target.
+std::optional<Vec3> WantedAngles(const Follow& f, Vec3 from) {
+  const Transform* followed = f.target.get();
+  switch (f.rotationMode) {
+    case Follow::RotationMode::lookAtMode:
+      if (followed) return LookAtAngles(from, followed->position());
+      break;
+    case Follow::RotationMode::manualMode:
+      return f.targetEulerRotation;
+    case Follow::RotationMode::inheritMode:
+      if (followed) return followed->eulerAngles();
+      break;
+    case Follow::RotationMode::None:
+      break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void Follow::Describe(FieldList<Follow>& f) {
@@ -44,24 +83,10 @@ void Follow::LateUpdate() {
 }
 
 void Follow::FollowPosition() {
+  const std::optional<Vec3> wanted = WantedPosition(*this, /*manualOffset=*/true);
+  if (!wanted) return;
   Transform* own = transform();
-  Transform* followed = target.get();
-  Vec3 desired;
-  switch (positionMode) {
-    case PositionMode::worldMode:
-      if (!followed) return;
-      desired = followed->position() + positionOffset;
-      break;
-    case PositionMode::localMode:
-      if (!followed) return;
-      desired = followed->TransformPoint(positionOffset);
-      break;
-    case PositionMode::manualMode:
-      desired = targetPosition + positionOffset;
-      break;
-    case PositionMode::None:
-      return;
-  }
+  const Vec3 desired = *wanted;
   Vec3 next = desired;
   if (positionSmoothDamp != 0) {
     // Each axis on its own spring (not the vector spring, whose speed cap is shared).
@@ -76,26 +101,12 @@ void Follow::FollowPosition() {
 
 void Follow::FollowRotation() {
   Transform* own = transform();
-  Transform* followed = target.get();
-  Vec3 desired;
-  switch (rotationMode) {
-    case RotationMode::lookAtMode:
-      if (!followed) return;
-      desired = LookAtAngles(own->position(), followed->position());
-      break;
-    case RotationMode::manualMode:
-      desired = targetEulerRotation;
-      break;
-    case RotationMode::inheritMode:
-      if (!followed) return;
-      desired = followed->eulerAngles();
-      if (rotationSmoothDamp == 0) {
-        own->SetEulerAngles(desired + eulerOffset);
-        return;
-      }
-      break;
-    case RotationMode::None:
-      return;
+  const std::optional<Vec3> wanted = WantedAngles(*this, own->position());
+  if (!wanted) return;
+  const Vec3 desired = *wanted;
+  if (rotationMode == RotationMode::inheritMode && rotationSmoothDamp == 0) {
+    own->SetEulerAngles(desired + eulerOffset);
+    return;
   }
   const Vec3 current = own->eulerAngles();
   const float dt = time().deltaTime();
@@ -117,43 +128,15 @@ void Follow::FollowRotation() {
 
 void Follow::ForceUpdate() {
   Transform* own = transform();
-  Transform* followed = target.get();
-
-  // Position. A mode that needs a missing target leaves the position alone,
-  // and so does None: "untouched" holds here too.
-  std::optional<Vec3> position;
-  switch (positionMode) {
-    case PositionMode::worldMode:
-      if (followed) position = followed->position() + positionOffset;
-      break;
-    case PositionMode::localMode:
-      if (followed) position = followed->TransformPoint(positionOffset);
-      break;
-    case PositionMode::manualMode:
-      // The avatar writes the wanted spot itself; the offset is for the per-frame step.
-      position = targetPosition;
-      break;
-    case PositionMode::None:
-      break;
-  }
+  // A position of mode None stays untouched here too.
+  const std::optional<Vec3> position = WantedPosition(*this, /*manualOffset=*/false);
   if (position && IsFinite(*position)) own->SetPosition(*position);
 
-  // Rotation, looking from the new position.
+  // Looking from the new position.
   std::optional<Quat> rotation;
-  switch (rotationMode) {
-    case RotationMode::lookAtMode:
-      if (followed) rotation = Quat::Euler(LookAtAngles(own->position(), followed->position()) + eulerOffset);
-      break;
-    case RotationMode::manualMode:
-      rotation = Quat::Euler(targetEulerRotation + eulerOffset);
-      break;
-    case RotationMode::inheritMode:
-      if (followed) rotation = Quat::Euler(followed->eulerAngles() + eulerOffset);
-      break;
-    case RotationMode::None:
-      rotation = Quat::identity;
-      break;
-  }
+  if (rotationMode == RotationMode::None) rotation = Quat::identity;
+  else if (const std::optional<Vec3> angles = WantedAngles(*this, own->position()))
+    rotation = Quat::Euler(*angles + eulerOffset);
   if (rotation && std::isfinite(rotation->x) && std::isfinite(rotation->y) && std::isfinite(rotation->z) &&
       std::isfinite(rotation->w))
     own->SetRotation(*rotation);
