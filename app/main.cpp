@@ -1,7 +1,6 @@
 // The knifepath executable: command line, a window when there is a display (or
-// SDL's offscreen driver when headless), the frame loop and screenshots. The
-// game scene arrives with the game's own code; until then a run plays the
-// engine's hello scene, or a demo.
+// SDL's offscreen driver when headless), the game scene, the frame loop,
+// screenshots, the autoplayer and input recording.
 #include <CLI/CLI.hpp>
 #include <signal.h>
 
@@ -15,24 +14,22 @@
 #include <thread>
 #include <vector>
 
-#include "HelloScene.h"
+#include <fstream>
+
 #include "PresentationDemo.h"
-#include "platform/assets/Assets.h"
-#include "platform/assets/LayerTableFile.h"
-#include "platform/audio/AudioSystem.h"
+#include "onboarding/Autoplayer.h"
+#include "onboarding/GameRuntime.h"
+#include "onboarding/RunSummary.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/input/InputRecorder.h"
+#include "platform/input/InputRecording.h"
+#include "platform/input/InputReplay.h"
 #include "platform/log/Log.h"
-#include "platform/physics/PhysicsSettings.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/prefs/Prefs.h"
-#include "platform/registry/PlatformComponents.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Texture.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/DataDirectory.h"
-#include "platform/scene/TypeRegistry.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -46,7 +43,16 @@ struct Options {
   uint64_t seed = 1;
   std::string demo;
   double seconds = 3.5;
+  bool autoplay = false;
+  int stages = 3;
+  std::string summaryJson;
+  bool offline = false;
+  std::string record;
+  std::string replay;
 };
+
+// Game seconds an autoplayed attempt may take before the run gives up on it.
+constexpr double kAutoplaySecondsPerAttempt = 240;
 
 bool ParseSize(const std::string& text, int& w, int& h) {
   static const std::regex pattern(R"((\d{1,5})x(\d{1,5}))");
@@ -85,9 +91,20 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", o.dataDir, "Folder for the player's data (default $XDG_DATA_HOME/knifepath)");
   app.add_option("--seed", o.seed, "Seed of the random source");
   app.add_option("--demo", o.demo, "Run a demo scene instead of the game")->check(CLI::IsMember({"presentation"}));
-  app.add_option("--seconds", o.seconds, "How long a headless run without --screenshot lasts (game seconds)")
+  app.add_option("--seconds", o.seconds, "How long a headless run without --screenshot or --autoplay lasts (game seconds)")
       ->check(CLI::Range(0.0, 86400.0));
+  app.add_flag("--autoplay", o.autoplay, "The built-in player plays (taps the start control, the game view and the screens)");
+  app.add_option("--stages", o.stages, "With --autoplay: how many stage attempts to play (default 3)")
+      ->check(CLI::Range(1, 10000));
+  app.add_option("--summary-json", o.summaryJson, "With --autoplay: write the run's summary to this JSON file");
+  app.add_flag("--offline", o.offline, "Start without network reachability (no revive videos)");
+  app.add_option("--record", o.record, "Record the pointer input of this run to a file");
+  app.add_option("--replay", o.replay, "Play the pointer input recorded in a file")->check(CLI::ExistingFile);
   CLI11_PARSE(app, argc, argv);
+  if (o.autoplay && !o.replay.empty()) {
+    std::fprintf(stderr, "knifepath: --autoplay and --replay both want the pointer; pick one\n");
+    return 2;
+  }
 
   int frameWidth = 720, frameHeight = 1280;
   if (!o.size.empty() && !ParseSize(o.size, frameWidth, frameHeight)) {
@@ -99,14 +116,14 @@ int main(int argc, char** argv) {
 
   // The player's data folder and preferences.
   kp::DataDirectory data = o.dataDir.empty() ? kp::DataDirectory::FromEnvironment() : kp::DataDirectory(o.dataDir);
-  std::unique_ptr<kp::Prefs> prefs;
+  std::filesystem::path dataDir;
   if (!data.Empty()) {
     std::string error;
     if (data.Create(&error)) {
       kp::Log::OpenFile(data.File("knifepath.log"));
-      prefs = std::make_unique<kp::Prefs>(kp::Prefs::OpenFile(data.File("prefs.sqlite")));
+      dataDir = data.Root();
     } else {
-      kp::LogWarning("{}; preferences are kept in memory for this run", error);
+      kp::LogWarning("{}; preferences and analytics are kept in memory for this run", error);
     }
   }
 
@@ -142,59 +159,70 @@ int main(int argc, char** argv) {
     if (!window) kp::LogWarning("Headless run without rendering: {}", windowError);
   }
 
-  kp::Engine engine(o.seed);
-  if (prefs) engine.SetPrefs(std::move(prefs));
-
-  // Authored files: the project's layer names and every engine component type.
-  kp::TypeRegistry registry;
-  kp::RegisterPlatformComponents(registry);
-  const auto assetsRoot = kp::Assets::DefaultRoot();
-  if (auto layers = kp::LoadLayerTable(assetsRoot / "settings/layers.json", engine.layers()); !layers.ok())
-    kp::LogWarning("{}; the built-in layer names stay", layers.error().ToString());
-  kp::Assets assets(registry, engine.layers(), assetsRoot);
-  engine.AddSystem(&assets);
-  // Physics: the authored world settings when the project has them, else the defaults.
-  kp::PhysicsSettings physicsSettings;
-  if (assets.Resolve("settings/physics", {".json"}).ok()) {
-    if (auto loaded = assets.LoadData<kp::PhysicsSettings>("settings/physics", "PhysicsSettings"); loaded.ok())
-      physicsSettings = loaded.value();
-    else
-      kp::LogWarning("{}; default physics settings", loaded.error().ToString());
-  }
-  kp::PhysicsWorld physics(engine, physicsSettings);
-  // Systems begin frames in this order: input, then the interface that reads it.
-  kp::Input input;
-  engine.AddSystem(&input);
-  kp::UiSystem ui(engine, input);
-  engine.AddSystem(&ui);
-  kp::RenderSystem render(engine);
-  engine.AddSystem(&render);
+  kp::GameRuntimeOptions ro;
+  ro.seed = o.seed;
+  ro.dataDir = dataDir;
+  ro.offline = o.offline;
   // Runs that nobody hears record their sound instead of playing it.
-  std::unique_ptr<kp::AudioSystem> audio = kp::AudioSystem::Create(engine, headless || screenshotRun);
-  if (window && !render.InitializeGl(&kp::Window::GetProcAddress)) window.reset();
+  ro.silentAudio = headless || screenshotRun;
+  ro.screenWidth = frameWidth;
+  ro.screenHeight = frameHeight;
+  if (window) ro.glLoader = &kp::Window::GetProcAddress;
+  kp::GameRuntime runtime(ro);
+  kp::Engine& engine = runtime.engine();
+  kp::RenderSystem& render = runtime.render();
+  kp::Input& input = runtime.input();
+  if (window && !render.hasDevice()) window.reset();
   if (!render.hasDevice() && screenshotRun) {
     std::fprintf(stderr, "knifepath: no OpenGL device to take the screenshot with: %s\n",
                  windowError.empty() ? "the renderer did not start" : windowError.c_str());
     return 1;
   }
   if (window && !headless && !screenshotRun) render.SetScreenSize(window->drawableWidth(), window->drawableHeight());
-  else render.SetScreenSize(frameWidth, frameHeight);
 
-  // The scene goes while the systems its components reach are still there;
-  // then the systems leave the engine before they are destroyed.
+  // Who drives the pointer: the player, the autoplayer or a recording.
+  std::unique_ptr<kp::Autoplayer> autoplayer;
+  std::unique_ptr<kp::InputReplay> replay;
+  if (o.autoplay) {
+    autoplayer = std::make_unique<kp::Autoplayer>(engine, o.seed, o.stages);
+    input.SetSource(autoplayer.get());
+  } else if (!o.replay.empty()) {
+    auto recording = kp::InputRecording::Load(o.replay);
+    if (!recording) {
+      std::fprintf(stderr, "knifepath: '%s' is not an input recording\n", o.replay.c_str());
+      return 2;
+    }
+    replay = std::make_unique<kp::InputReplay>(std::move(*recording));
+    input.SetSource(replay.get());
+  }
+  kp::InputRecorder recorder;
+  if (!o.record.empty()) {
+    if (!recorder.Open(o.record)) {
+      std::fprintf(stderr, "knifepath: cannot write the input recording '%s'\n", o.record.c_str());
+      return 2;
+    }
+    input.SetRecorder(&recorder);
+  }
+  const auto wallStart = std::chrono::steady_clock::now();
+
+  // Saves what the game saves on quit, then writes the autoplayer's summary.
+  int exitCode = 0;
   auto shutdown = [&] {
-    engine.NotifyApplicationQuit();
-    engine.prefs().Save();
-    engine.ReplaceScene("Quit", -1, [](kp::Scene&) {});
-    if (kp::Scene* persistent = engine.persistentScene()) persistent->DestroyAll();
-    if (audio) engine.RemoveSystem(audio.get());
-    audio.reset();
-    engine.RemoveSystem(&render);
-    engine.RemoveSystem(&ui);
-    engine.RemoveSystem(&input);
-    engine.RemoveSystem(&physics);
-    engine.RemoveSystem(&assets);
-    render.ShutdownDevice();
+    input.SetRecorder(nullptr);
+    recorder.Close();
+    runtime.Shutdown();
+    if (!autoplayer) return;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const std::string summary = kp::RunSummaryJson(autoplayer->attempts(), engine.time().unscaledTime(), wall);
+    std::printf("%s\n", summary.c_str());
+    if (!o.summaryJson.empty()) {
+      std::ofstream file(o.summaryJson, std::ios::binary | std::ios::trunc);
+      file << summary << '\n';
+      if (!file) {
+        std::fprintf(stderr, "knifepath: could not write the summary '%s'\n", o.summaryJson.c_str());
+        exitCode = 1;
+      }
+    }
   };
 
   if (o.demo == "presentation") {
@@ -203,13 +231,17 @@ int main(int argc, char** argv) {
       kp::demo::BuildAnimatedBox(s);
       kp::demo::BuildPresentationUi(s, engine);
     });
-  } else {
-    engine.ReplaceScene("Hello", 0, [](kp::Scene& s) { kp::BuildHelloScene(s); });
+  } else if (!runtime.LoadScene("Game")) {
+    std::fprintf(stderr, "knifepath: the game scene could not be loaded (see the log)\n");
+    runtime.Shutdown();
+    return 1;
   }
 
   // --- Headless, or a screenshot: fixed 1/60 s frames as fast as they go. ---
   if (headless || screenshotRun) {
-    const double end = screenshotRun ? o.at : o.seconds;
+    const double end = screenshotRun ? o.at
+                       : autoplayer ? kAutoplaySecondsPerAttempt * o.stages
+                                    : o.seconds;
     int frames = 0;
     std::vector<kp::WindowEvent> events;
     do {
@@ -221,7 +253,13 @@ int main(int argc, char** argv) {
         render.PresentToWindow(window->drawableWidth(), window->drawableHeight());
         window->SwapBuffers();
       }
+      if (autoplayer && !screenshotRun && autoplayer->done()) break;
     } while (engine.time().unscaledTime() < end - 1e-6 && !gQuitRequested);
+    if (autoplayer && !screenshotRun && !autoplayer->done()) {
+      kp::LogWarning("The autoplayer finished {} of {} attempts in {:.0f} s of game time; stopping", autoplayer->attempts().size(),
+                     o.stages, end);
+      exitCode = 3;
+    }
     if (screenshotRun) {
       kp::Texture frame(1, 1);
       if (!render.ReadFrame(frame) || !frame.SavePng(o.screenshot)) {
@@ -232,7 +270,7 @@ int main(int argc, char** argv) {
                   frame.width(), frame.height(), o.screenshot);
     }
     shutdown();
-    return 0;
+    return exitCode;
   }
 
   // --- Windowed: real time, until the window closes. ---
@@ -267,7 +305,7 @@ int main(int argc, char** argv) {
         case kp::WindowEvent::Type::Key: input.FeedKey(e.key); break;
       }
     }
-    if (!running) break;
+    if (!running || (autoplayer && autoplayer->done())) break;
     const auto now = ClockT::now();
     const float dt = std::chrono::duration<float>(now - last).count();
     last = now;
@@ -286,5 +324,5 @@ int main(int argc, char** argv) {
     }
   }
   shutdown();
-  return 0;
+  return exitCode;
 }

@@ -1,0 +1,137 @@
+#include "onboarding/Autoplayer.h"
+
+#include "core/User.h"
+#include "level/Level.h"
+#include "platform/engine/Engine.h"
+#include "platform/render/Screen.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/RectTransformUtility.h"
+#include "platform/ui/Text.h"
+#include "ui/UIFinish.h"
+#include "ui/UIManager.h"
+#include "ui/UIPerfectButton.h"
+#include "ui/UIReviveScreen.h"
+
+namespace kp {
+
+namespace {
+
+// A player's pace: a second or so between taps at the game view.
+constexpr float kMinTapInterval = 0.7f;
+constexpr float kMaxTapInterval = 1.4f;
+// Buttons that pop in are tapped once they have settled.
+constexpr float kSettleSeconds = 0.4f;
+
+bool Shown(const Component* component) {
+  return component && component->gameObject() && component->gameObject()->activeInHierarchy();
+}
+
+Vec2 ScreenCenter(const RectTransform& rect) {
+  Vec3 corners[4];
+  rect.GetWorldCorners(corners);
+  const Vec3 centre = (corners[0] + corners[2]) * 0.5f;
+  const Canvas* canvas = rect.GetComponentInParent<Canvas>(true);
+  const Camera* camera =
+      canvas && canvas->renderMode != CanvasRenderMode::ScreenSpaceOverlay ? canvas->worldCamera.get() : nullptr;
+  return RectTransformUtility::WorldToScreenPoint(camera, centre);
+}
+
+}  // namespace
+
+Autoplayer::Autoplayer(Engine& engine, std::uint64_t seed, int attempts)
+    : engine_(&engine), random_(seed), wanted_(attempts) {}
+
+std::optional<Vec2> Autoplayer::Clickable(const Button* button) {
+  if (!Shown(button) || !button->IsInteractable()) return std::nullopt;
+  const RectTransform* rect = button->GetComponent<RectTransform>();
+  if (!rect) return std::nullopt;
+  // Popping buttons grow from nothing: wait until they are full size.
+  if (button->transform()->localScale().x < 0.95f) return std::nullopt;
+  return ScreenCenter(*rect);
+}
+
+void Autoplayer::Follow(User& user) {
+  followed_ = &user;
+  Handle<User> handle(&user);
+  onRun_ = user.onGameRunned.AddScoped([this, handle] {
+    if (!handle) return;
+    current_ = Attempt{};
+    current_->stage = handle->currentStage;
+    current_->levelName = handle->LevelName();
+    startedAt_ = engine_->time().unscaledTime();
+    reviveChoice_ = -1;
+  });
+  onWin_ = user.onGameFinished.AddScoped([this] { EndAttempt(true); });
+  onFail_ = user.onGameFailed.AddScoped([this] { EndAttempt(false); });
+}
+
+void Autoplayer::EndAttempt(bool won) {
+  if (!current_) return;
+  current_->won = won;
+  current_->time = engine_->time().unscaledTime() - startedAt_;
+  current_->kills = Level::instance ? Level::instance->countKillEnemy() : 0;
+  finished_.push_back(*current_);
+  current_.reset();
+}
+
+std::optional<Vec2> Autoplayer::NextTap() {
+  User* user = User::instance.get();
+  kp::UIManager* ui = user ? user->UIManager.get() : nullptr;
+  if (!user || !ui) return std::nullopt;
+
+  if (UIReviveScreen* revive = ui->reviveScreen.get(); Shown(revive)) {
+    if (reviveChoice_ < 0) reviveChoice_ = random_.Range(0, 2);
+    if (reviveChoice_ == 1 && revive->reviveButton) {
+      if (auto at = Clickable(revive->reviveButton->GetComponent<Button>())) return at;
+    }
+    if (revive->noThanks) {
+      if (auto at = Clickable(revive->noThanks->GetComponent<Button>())) return at;
+    }
+    return std::nullopt;
+  }
+  if (UIFinish* finish = ui->finishModule.get(); Shown(finish)) {
+    if (finish->winScreen && finish->winScreen->activeInHierarchy() && finish->winButton)
+      return Clickable(finish->winButton.get());
+    if (finish->failScreen && finish->failScreen->activeInHierarchy() && finish->loseButton)
+      return Clickable(finish->loseButton.get());
+    return std::nullopt;
+  }
+  if (!user->gameIsRunning && !user->gameIsPaused && ui->startMenu && Shown(ui->startMenu.get()) &&
+      ui->startMenu->interactable) {
+    for (Button* button : ui->startMenu->GetComponentsInChildren<Button>())
+      if (button->gameObject()->name() == "StartButton")
+        if (auto at = Clickable(button)) return at;
+    return std::nullopt;
+  }
+  if (user->gameIsRunning) {
+    // Into the game view, below the top bar and above the bottom of the screen.
+    const Screen screen = Screen::Of(*engine_);
+    return Vec2{random_.Range(0.2f, 0.8f) * static_cast<float>(screen.width),
+                random_.Range(0.3f, 0.75f) * static_cast<float>(screen.height)};
+  }
+  return std::nullopt;
+}
+
+void Autoplayer::Produce(int64_t /*frame*/, std::vector<InputEvent>& events) {
+  if (User* user = User::instance.get(); user && user != followed_) Follow(*user);
+  if (releaseAt_) {
+    events.push_back(InputEvent::Pointer(false, *releaseAt_));
+    releaseAt_.reset();
+    return;
+  }
+  if (done()) return;
+  const double now = engine_->time().unscaledTime();
+  if (now < nextActionAt_) return;
+  const std::optional<Vec2> at = NextTap();
+  if (!at) return;
+  events.push_back(InputEvent::Pointer(true, *at));
+  releaseAt_ = *at;
+  const bool playing = User::instance && User::instance->gameIsRunning;
+  nextActionAt_ = now + (playing ? random_.Range(kMinTapInterval, kMaxTapInterval) : kSettleSeconds);
+}
+
+}  // namespace kp

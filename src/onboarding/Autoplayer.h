@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/event/ScopedListener.h"
+#include "platform/input/InputSource.h"
+#include "platform/math/Random.h"
+#include "platform/math/Vec2.h"
+
+namespace kp {
+
+class Button;
+class Engine;
+class User;
+
+// The built-in player: drives the real pointer the way a player would. It taps
+// the start control, then taps into the game view while an attempt runs, takes
+// the revive offer's video or "no thanks" by a seeded coin, and presses the win
+// or lose button to go on. It keeps a record of every attempt it saw end.
+class Autoplayer final : public InputSource {
+ public:
+  struct Attempt {
+    int stage = 0;           // the stored stage counter when the attempt started
+    std::string levelName;   // stage_7_city
+    bool won = false;
+    double time = 0;         // real seconds from the start control to the end
+    int kills = 0;
+  };
+
+  // Plays until `attempts` attempts have ended (then done()).
+  Autoplayer(Engine& engine, std::uint64_t seed, int attempts);
+
+  void Produce(int64_t frame, std::vector<InputEvent>& events) override;
+
+  const std::vector<Attempt>& attempts() const { return finished_; }
+  bool done() const { return static_cast<int>(finished_.size()) >= wanted_; }
+
+ private:
+  void Follow(User& user);
+  void EndAttempt(bool won);
+  // The control to tap now, if any: a screen point.
+  std::optional<Vec2> NextTap();
+  static std::optional<Vec2> Clickable(const Button* button);
+
+  Engine* engine_;
+  Random random_;
+  int wanted_;
+  std::vector<Attempt> finished_;
+  std::optional<Attempt> current_;
+  double startedAt_ = 0;
+  const User* followed_ = nullptr;
+  ScopedListener onRun_, onWin_, onFail_;
+  std::optional<Vec2> releaseAt_;   // a press waiting for its release next frame
+  double nextActionAt_ = 0;         // real seconds
+  int reviveChoice_ = -1;           // -1 undecided, 0 "no thanks", 1 the video
+};
+
+}  // namespace kp
