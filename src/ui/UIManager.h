@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
+#include "platform/event/ScopedListener.h"
+#include "platform/routine/RoutineHandle.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/FieldList.h"
 #include "platform/scene/Handle.h"
@@ -65,8 +68,12 @@ class UIManager : public Component {
   // Called on every update of an animation that wants a steady buzz; counts
   // fixed steps, not time.
   static void ContinuousTaptic(float delay, const std::function<void()>& onTaptic, float fixedDeltaTime);
-  // Bound to the name field's end of edit.
+  // Bound to the name field's end of edit. Keeps at most kNameLength
+  // characters and drops control characters; a name left empty keeps the old one.
   void InputName(const std::string& text);
+  static constexpr int kNameLength = 16;
+  // `text` as a nickname: control characters dropped, cut to kNameLength characters.
+  static std::string CleanName(const std::string& text);
   void RunTimer(int time, std::function<void()> onTimerEnd);
   void HideStartMenu();
 
@@ -75,6 +82,11 @@ class UIManager : public Component {
   void OnDestroy() override;
 
   static void Describe(FieldList<UIManager>& f);
+
+ private:
+  ScopedListener gameRunned_;
+  RoutineHandle coinsCounter_;
+  RoutineHandle rubyCounter_;
 };
 
 }  // namespace kp

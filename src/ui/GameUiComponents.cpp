@@ -1,0 +1,26 @@
+#include "ui/GameUiComponents.h"
+
+#include "platform/scene/TypeRegistry.h"
+#include "ui/UIEffects.h"
+#include "ui/UIGame.h"
+#include "ui/UIHome.h"
+#include "ui/UILeaguesProgress.h"
+#include "ui/UIManager.h"
+#include "ui/UIPlayersList.h"
+#include "ui/UIScreen.h"
+#include "ui/UIXP.h"
+
+namespace kp {
+
+void RegisterGameUiComponents(TypeRegistry& registry) {
+  registry.Register<UIManager>("UIManager");
+  registry.Register<UIScreen>("UIScreen");
+  registry.Register<UIGame>("UIGame");
+  registry.Register<UIHome>("UIHome");
+  registry.Register<UILeaguesProgress>("UILeaguesProgress");
+  registry.Register<UIXP>("UIXP");
+  registry.Register<UIPlayersList>("UIPlayersList");
+  registry.Register<UIEffects>("UIEffects");
+}
+
+}  // namespace kp
