@@ -69,7 +69,11 @@ void User::Describe(FieldList<User>& f) {
       .Field("UIManager", &User::UIManager)
       .Field("stageManager", &User::stageManager)
       .Field("userInput", &User::userInput)
-      .Field("fighter", &User::fighter);
+      .Field("fighter", &User::fighter)
+      .Method("RunGame", &User::RunGame)
+      .Method("PauseGame", &User::PauseGame)
+      .Method("ResumeGame", &User::ResumeGame)
+      .Method("Restart", &User::Restart);
 }
 
 void User::Awake() {
