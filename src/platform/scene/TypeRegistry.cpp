@@ -34,45 +34,31 @@ void FieldListBase::ReadObject(FieldReader& object, void* target, std::string_vi
   });
 }
 
+namespace {
+// By MethodParameter: the name in a method's signature, and the value for messages.
+struct ParameterNames {
+  std::string_view type;
+  std::string_view value;
+};
+constexpr ParameterNames kParameterNames[] = {
+    {"", "nothing"}, {"bool", "a boolean"}, {"int", "a whole number"}, {"float", "a number"}, {"string", "a string"}};
+static_assert(std::size(kParameterNames) == static_cast<size_t>(MethodParameter::String) + 1);
+}  // namespace
+
 std::string FieldListBase::DescribeMethods() const {
   std::string out;
   for (size_t i = 0; i < methodCount(); ++i) {
     if (i) out += ", ";
     out += methodName(i);
-    switch (methodParameter(i)) {
-      case MethodParameter::None:
-        break;
-      case MethodParameter::Bool:
-        out += "(bool)";
-        break;
-      case MethodParameter::Int:
-        out += "(int)";
-        break;
-      case MethodParameter::Float:
-        out += "(float)";
-        break;
-      case MethodParameter::String:
-        out += "(string)";
-        break;
-    }
+    const MethodParameter parameter = methodParameter(i);
+    if (parameter != MethodParameter::None)
+      out += fmt::format("({})", kParameterNames[static_cast<size_t>(parameter)].type);
   }
   return out;
 }
 
 std::string_view DescribeParameter(MethodParameter parameter) {
-  switch (parameter) {
-    case MethodParameter::None:
-      return "nothing";
-    case MethodParameter::Bool:
-      return "a boolean";
-    case MethodParameter::Int:
-      return "a whole number";
-    case MethodParameter::Float:
-      return "a number";
-    case MethodParameter::String:
-      return "a string";
-  }
-  return "a value";
+  return kParameterNames[static_cast<size_t>(parameter)].value;
 }
 
 void ComponentType::ReadFields(FieldReader& object, Component& target) const {
