@@ -69,7 +69,10 @@ void UIFinish::Describe(FieldList<UIFinish>& f) {
       .Field("failScreen", &UIFinish::failScreen)
       .Field("winButton", &UIFinish::winButton)
       .Field("loseButton", &UIFinish::loseButton)
-      .Field("levelComplete", &UIFinish::levelComplete);
+      .Field("levelComplete", &UIFinish::levelComplete)
+      .Method("WinNext", &UIFinish::WinNext)
+      .Method("FailNext", &UIFinish::FailNext)
+      .Method("ReviveVideo", &UIFinish::ReviveVideo);
 }
 
 int UIFinish::StageMoneys(bool bossStage, int kills) { return bossStage ? kBossStageMoneys : kMoneysPerKill * kills; }

@@ -66,7 +66,9 @@ void UIReviveScreen::Describe(FieldList<UIReviveScreen>& f) {
       .Field("counterProgressCenter", &UIReviveScreen::counterProgressCenter)
       .Field("header", &UIReviveScreen::header)
       .Field("noThanks", &UIReviveScreen::noThanks)
-      .Field("reviveButton", &UIReviveScreen::reviveButton);
+      .Field("reviveButton", &UIReviveScreen::reviveButton)
+      .Method("Revive_Watch", &UIReviveScreen::Revive_Watch)
+      .Method("CloseReviveScreen", &UIReviveScreen::CloseReviveScreen);
 }
 
 void UIReviveScreen::OnDestroy() { KillTimers(); }

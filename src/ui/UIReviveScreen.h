@@ -50,6 +50,8 @@ class UIReviveScreen : public Component {
   void CloseReviveScreen(bool gameOver);
   // The countdown centre and the video button back to scale 1.
   void Reset();
+  // The Button on the decline control's object, or null.
+  Button* noThanksButton() const;
 
   void OnDestroy() override;
 
@@ -57,7 +59,6 @@ class UIReviveScreen : public Component {
 
  private:
   bool IsReachable() const;
-  Button* noThanksButton() const;
   void FailFinally();
   void KillTimers();
 
