@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "characters/EnemyType.h"
 #include "core/Settings.h"
 #include "platform/routine/Routine.h"
 #include "platform/scene/Component.h"
@@ -52,6 +53,19 @@ class Level : public Component {
   void ChangeBackground(int backgroundPreset);
   void ReplaceCharacters();
 
+  // The cumulative quotas of `n` chosen characters over `templateCount`
+  // templates: quota[i] = (i + 1) × nearest(n / templateCount). Empty when n or
+  // templateCount is 0.
+  static std::vector<int32_t> GetCountEnemiesType(int32_t n, int32_t templateCount);
+  // Which template each of the first nearest(fraction × count) shuffled
+  // characters gets (-1: kept as placed) when `templateCount` templates share
+  // them by GetCountEnemiesType's quotas; with a fraction of exactly 1 the
+  // characters left over go to the last template.
+  static std::vector<int32_t> PlanReplacement(float fraction, int32_t count, int32_t templateCount);
+
+  // The league being played, from the leagues strip; 0 without one.
+  static int32_t CurrentLeague();
+
   void Awake() override;
   void OnDisable() override;
   void OnDestroy() override;
@@ -59,6 +73,14 @@ class Level : public Component {
   static void Describe(FieldList<Level>& f);
 
  private:
+  void ReplaceClassicEnemies(const Settings::EnemyPreset& preset);
+  void ReplaceBigEnemies(const Settings::EnemyPreset& preset);
+  void ReplaceHostage(const Settings::HostagePreset& preset);
+  void ReplaceEnemies(EnemyType type, const std::vector<TemplateRef>& templates, float fraction);
+  // Gathers the stops' enemies again once every replacement and every stop's
+  // own start-up of this frame have run.
+  Routine AssignEnemies();
+
   int32_t countKillEnemy_ = 0;
 };
 

@@ -5,7 +5,7 @@ namespace kp {
 class TypeRegistry;
 
 // Registers the components of the levels under their authored names:
-// "Stage", "StageManager".
+// "Stage", "StageManager", "Level", "Waypoint", "WaypointsManager".
 void RegisterLevelComponents(TypeRegistry& registry);
 
 }  // namespace kp

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/Utilities.h"
+#include "level/WaypointsManager.h"
 #include "platform/assets/Assets.h"
 #include "platform/assets/ResourcePath.h"
 #include "platform/log/Log.h"
@@ -182,9 +183,14 @@ void StageManager::Initialize(int32_t number, int32_t packID, int32_t maxLevel,
              stageTemplate.file().string(), stageTemplate.rootCount());
     return;
   }
-  SceneObject* made = assets->Instantiate(*scene(), stageTemplate);
+  // Built under an inactive holder first, so that a stage refused here never
+  // runs a creation call; accepted, it becomes a root and wakes up.
+  SceneObject* holder = scene()->CreateObject("StageUnderCheck");
+  holder->SetActive(false);
+  SceneObject* made = assets->Instantiate(*scene(), stageTemplate, holder->transform());
   if (!made) {
     LogError("{}: {}: {} could not be created; no stage created", Who(), label, stageTemplate.file().string());
+    scene()->DestroyImmediate(holder);
     return;
   }
   made->SetName(stageTemplate.name());
@@ -192,9 +198,18 @@ void StageManager::Initialize(int32_t number, int32_t packID, int32_t maxLevel,
   if (!stage) {
     LogError("{}: {}: {}: the root object \"{}\" has no Stage component; no stage created", Who(), label,
              stageTemplate.file().string(), stageTemplate.name());
-    scene()->Destroy(made);
+    scene()->DestroyImmediate(holder);
     return;
   }
+  const std::vector<std::string> pathErrors = WaypointsManager::FindPathErrors(*made->transform());
+  if (!pathErrors.empty()) {
+    for (const std::string& error : pathErrors)
+      LogError("{}: {}: {}: {}; no stage created", Who(), label, stageTemplate.file().string(), error);
+    scene()->DestroyImmediate(holder);
+    return;
+  }
+  made->transform()->SetParent(nullptr);
+  scene()->DestroyImmediate(holder);
   currentStage = stage;
   currentStageData = entry;
 }

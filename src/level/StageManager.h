@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Settings.h"
 #include "level/Stage.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/FieldList.h"
@@ -49,8 +50,8 @@ class StageManager : public Component {
   };
 
   struct StagesPackData {
-    // A Settings.LocationType: Classic 0, City 1, Beach 2, Moon 3, Volcano 4, Castle 5.
-    int32_t locationType = 0;
+    // Authored by name ("City") or number (1).
+    Settings::LocationType locationType = Settings::LocationType::Classic;
     // Optional; the level setup switches it on.
     Handle<SceneObject> background;
     std::vector<StageData> stageData;

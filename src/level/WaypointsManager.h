@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/event/Event.h"
@@ -42,7 +43,22 @@ class WaypointsManager : public Component {
   // moves the avatar on OnWaypointTrigger clears it on arrival.
   bool onMove = false;
 
+  // A path needs at least three stops: the start reads the second and the third
+  // from the end.
+  static constexpr int kMinWaypoints = 3;
+
   void GetNextWaypoint();
+
+  // The first direct child of `levelRoot` that has children, the first of which
+  // carries a Waypoint; null for none.
+  static Transform* FindWaypointHolder(const Transform& levelRoot);
+  // The path under `holder` in order: each child that is a stop, then that
+  // child's own children that are stops (two levels: a group, then its stops).
+  static std::vector<Waypoint*> CollectPath(const Transform& holder);
+  // What makes the stage under `levelRoot` unplayable, one message each (empty
+  // when fine): a holder with fewer than kMinWaypoints stops. A stage without
+  // any holder is not refused here: it is played without a path.
+  static std::vector<std::string> FindPathErrors(const Transform& levelRoot);
 
   void Awake() override;
   void Start() override;

@@ -126,7 +126,8 @@ TEST_F(StageCatalogueErrorsTest, ALeagueBeyondThePacksWrapsRoundThemWithAnError)
         std::to_string(c.pack) + "]";
     EXPECT_EQ(log.Count(LogLevel::Error, {message}), 1u) << ErrorText(log);
     EXPECT_EQ(manager->currentPackID, c.pack);
-    EXPECT_EQ(manager->stagesPacks[manager->currentPackID].locationType, c.pack == 0 ? 0 : 4);
+    EXPECT_EQ(manager->stagesPacks[manager->currentPackID].locationType,
+              c.pack == 0 ? Settings::LocationType::Classic : Settings::LocationType::Volcano);
     EXPECT_TRUE(manager->currentStage);
     EXPECT_EQ(manager->stageNumberInList(), c.pack * 20 + 2);
   }

@@ -42,7 +42,7 @@ TEST_F(StageProgressionTest, OnTheFirstPassTheStageIsTheEntryTheCounterWrapsOnto
     InitializeAsTheGame(*manager, c.currentStage, c.league, 1);
 
     EXPECT_EQ(manager->currentPackID, c.league);
-    EXPECT_EQ(manager->stagesPacks[manager->currentPackID].locationType, c.league);
+    EXPECT_EQ(manager->stagesPacks[manager->currentPackID].locationType, static_cast<Settings::LocationType>(c.league));
     ASSERT_EQ(manager->currentStagesPaths.size(), 10u);
     EXPECT_EQ(manager->currentStagesPaths.front().stageNumber, c.entry < 10 ? 1 : 11);
     EXPECT_EQ(manager->currentStageData.stageNumber, c.entry + 1);
@@ -252,7 +252,7 @@ TEST_F(StageProgressionTest, EveryEntryOfTheCatalogueNamesAStageTemplate) {
   std::set<std::string> layouts;
   for (size_t p = 0; p < manager->stagesPacks.size(); ++p) {
     const StagesPackData& pack = manager->stagesPacks[p];
-    EXPECT_EQ(pack.locationType, static_cast<int>(p));  // Classic, City, Beach, Moon, Volcano, Castle
+    EXPECT_EQ(pack.locationType, static_cast<Settings::LocationType>(p));  // Classic, City, Beach, Moon, Volcano, Castle
     EXPECT_FALSE(pack.background);
     ASSERT_EQ(pack.stageData.size(), 20u);
     for (size_t i = 0; i < pack.stageData.size(); ++i) {

@@ -8,11 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "bosses/BossComponents.h"
+#include "characters/CharacterComponents.h"
 #include "level/LevelComponents.h"
 #include "level/StageManager.h"
 #include "level/StagePool.h"
 #include "platform/assets/Assets.h"
 #include "platform/assets/LayerTableFile.h"
+#include "platform/registry/PlatformComponents.h"
 #include "platform/scene/TypeRegistry.h"
 #include "platform/testing/Harness.h"
 
@@ -30,7 +33,7 @@ using StagesPackData = StageManager::StagesPackData;
 // but each with a stored path of its own.
 inline StagesPackData Pack(int locationType, int count, std::string_view layout = "Stages/Stage_1") {
   StagesPackData pack;
-  pack.locationType = locationType;
+  pack.locationType = static_cast<Settings::LocationType>(locationType);
   for (int i = 0; i < count; ++i) {
     const std::string folder = "Pack" + std::to_string(locationType) + "/Entry" + std::to_string(i);
     pack.stageData.push_back({i + 1, "Assets/" + folder + "/Resources/" + std::string(layout) + ".prefab"});
@@ -38,7 +41,8 @@ inline StagesPackData Pack(int locationType, int count, std::string_view layout 
   return pack;
 }
 
-// A headless engine with the project's layer table and the level components;
+// A headless engine with the project's layer table and the components a stage
+// is made of (the engine's, the levels', the characters', the vehicles');
 // the Assets read `root`. The catalogue's statics start and end as at a fresh
 // start of the game.
 class StageTest : public ::testing::Test {
@@ -47,7 +51,10 @@ class StageTest : public ::testing::Test {
     StageManager::ResetStatics();
     auto layers = LoadLayerTable(ProjectAssets() / "settings/layers.json", h.engine().layers());
     EXPECT_TRUE(layers.ok()) << (layers.ok() ? "" : layers.error().ToString());
+    RegisterPlatformComponents(registry);
     RegisterLevelComponents(registry);
+    RegisterCharacterComponents(registry);
+    RegisterBossComponents(registry);
     assets = std::make_unique<Assets>(registry, h.engine().layers(), std::move(root));
     h.engine().AddSystem(assets.get());
   }

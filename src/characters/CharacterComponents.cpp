@@ -1,0 +1,10 @@
+#include "characters/CharacterComponents.h"
+
+#include "characters/Enemy.h"
+#include "platform/scene/TypeRegistry.h"
+
+namespace kp {
+
+void RegisterCharacterComponents(TypeRegistry& registry) { registry.Register<Enemy>("Enemy"); }
+
+}  // namespace kp
