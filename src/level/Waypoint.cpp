@@ -23,7 +23,8 @@ void Waypoint::AssignClosestEnemies() {
   for (Collider* col : world->OverlapSphere(transform()->position(), raduis)) {
     if (col->gameObject()->layer() != GameLayers::kMainEnemy) continue;
     Enemy* enemy = col->gameObject()->GetComponentInParent<Enemy>(true);
-    if (!enemy || enemy->dead) continue;
+    // Objects destroyed this frame still answer queries until its end.
+    if (!enemy || enemy->dead || enemy->gameObject()->destroying()) continue;
     AddEnemyToWaypoint(col, true);
     enemy->AddWaypoint(gameObject());
   }

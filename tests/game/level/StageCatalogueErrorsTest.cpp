@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/level/StageTestSupport.h"
+#include "level/Level.h"
 #include "platform/log/LogCapture.h"
 
 namespace kp::test {
@@ -40,6 +41,8 @@ TEST_F(StageCatalogueErrorsTest, AnEntryThatGivesNoStageIsReportedByNameAndNothi
       {"missing template", "Assets/Resources/Stages/Missing.prefab", {"Resources/Stages/Missing.prefab", "Missing"}},
       {"no Stage on the root", "Assets/Resources/Stages/NoMarker.prefab", {"NoMarker", "no Stage component"}},
       {"two root objects", "Assets/Resources/Stages/TwoRoots.prefab", {"TwoRoots", "one root object"}},
+      {"a path of two stops", "Assets/Resources/Stages/ShortPath.prefab",
+       {"ShortPath.json", "the path under \"Path\" has 2 waypoints; a path needs at least 3"}},
   };
   for (const BadEntryCase& c : cases) {
     SCOPED_TRACE(std::string(c.what));
@@ -69,6 +72,7 @@ TEST_F(StageCatalogueErrorsTest, AnEntryThatGivesNoStageIsReportedByNameAndNothi
     h.Step();  // a stage object made before the error is gone by the end of the frame
     EXPECT_TRUE(h.scene().FindObjectsOfType<Stage>(true).empty());
     EXPECT_EQ(h.scene().Find("NoMarker"), nullptr);
+    EXPECT_FALSE(Level::instance) << "a refused stage never wakes up";
     EXPECT_EQ(h.scene().GetRootObjects().size(), 1u);
 
     // The same catalogue still plays its good entries.
