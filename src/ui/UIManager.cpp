@@ -149,6 +149,7 @@ void UIManager::RunTimer(int time, std::function<void()> onTimerEnd) {
   if (timerCanvas) TweenFade(tweens, *timerCanvas, 1, 0.3f).SetLink(this);
   if (moneyText) TweenFade(tweens, *moneyText, 0, 0.5f).SetLink(this);
   // Counts x from time + 0.5 down to 0.5, so the digits run time + 1 .. 1.
+  if (timer) timer->text = ToText(time + 1);
   TweenValue(tweens, time + 0.5f, 0.5f, static_cast<float>(time),
              [this](float x) {
                if (timer) timer->text = ToText(static_cast<int>(std::lround(x)));
