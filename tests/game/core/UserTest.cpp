@@ -59,7 +59,7 @@ TEST(UserTest, TheStoredStageCounterPicksTheLeagueAndTheStage) {
   EXPECT_EQ(CoinsShown(game), "77");
   game.Step();
   ASSERT_TRUE(game.ui()->nameField);
-  EXPECT_EQ(game.ui()->nameField->text, "Ann");
+  EXPECT_EQ(game.ui()->nameField->text(), "Ann");
   // Leagues of ten: stage 12 is the third of league 1, drawn from indices 0..9 of pack 1.
   const StageManager& stages = *user->stageManager;
   EXPECT_EQ(stages.currentPackID, 1);
@@ -71,6 +71,7 @@ TEST(UserTest, AWinAdvancesTheCounterWhichReachesTheStoreOnlyAtTheNextSave) {
   GameHarness game;
   ASSERT_TRUE(game.loaded());
   User* user = game.user();
+  const Handle<User> first(user);
   user->RunGame();
   user->Finish(true);
   EXPECT_EQ(user->currentStage, 1);
@@ -80,8 +81,8 @@ TEST(UserTest, AWinAdvancesTheCounterWhichReachesTheStoreOnlyAtTheNextSave) {
   user->Restart();
   EXPECT_EQ(game.engine().prefs().GetInt("Stage", -7), 1);
   game.Step();
+  EXPECT_FALSE(first) << "the scene was reloaded";
   ASSERT_NE(game.user(), nullptr);
-  EXPECT_NE(game.user(), user);
   EXPECT_EQ(game.user()->currentStage, 1);
 }
 
