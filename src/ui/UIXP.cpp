@@ -27,7 +27,8 @@ void UIXP::ShowRank() {
 
 void UIXP::ShowPoints() {
   if (!rankXPText || !slider) return;
-  rankXPText->text = ToText(static_cast<int>(slider->value())) + "/" + ToText(static_cast<int>(slider->maxValue));
+  rankXPText->text = ToText(static_cast<int>(std::lround(slider->value()))) + "/" +
+                     ToText(static_cast<int>(std::lround(slider->maxValue)));
 }
 
 void UIXP::Initialize(float myXP, int myRank) {
