@@ -1,7 +1,9 @@
 #include "avatar/AvatarComponents.h"
 
+#include "avatar/Fighter.h"
 #include "avatar/Follow.h"
 #include "avatar/UserInput.h"
+#include "avatar/WeaponHandler.h"
 #include "platform/scene/TypeRegistry.h"
 
 namespace kp {
@@ -10,6 +12,8 @@ namespace kp {
 void RegisterAvatarComponents(TypeRegistry& registry) {
   registry.Register<Follow>("Follow");
   registry.Register<UserInput>("UserInput");
+  registry.Register<Fighter>("Fighter");
+  registry.Register<WeaponHandler>("WeaponHandler");
 }
 
 }  // namespace kp
