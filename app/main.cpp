@@ -17,6 +17,8 @@
 #include <fstream>
 
 #include "PresentationDemo.h"
+#include "avatar/Fighter.h"
+#include "core/User.h"
 #include "onboarding/Autoplayer.h"
 #include "onboarding/GameRuntime.h"
 #include "onboarding/RunSummary.h"
@@ -50,6 +52,21 @@ struct Options {
   std::string record;
   std::string replay;
 };
+
+// The revive demo: the attempt starts at 0.8 s and the avatar dies at 2 s, so the
+// revive offer can be seen (and photographed) without an enemy to die to.
+void StepReviveDemo(const kp::Engine& engine) {
+  kp::User* user = kp::User::instance.get();
+  if (!user) return;
+  static bool started = false;
+  const double t = engine.time().unscaledTime();
+  if (t >= 0.8 && !started) {
+    started = true;
+    user->RunGame();
+  } else if (t >= 2.0 && user->gameIsRunning && user->fighter && !user->fighter->dead && !user->fighter->Cutscene) {
+    user->fighter->GetKilled();
+  }
+}
 
 // Game seconds an autoplayed attempt may take before the run gives up on it.
 constexpr double kAutoplaySecondsPerAttempt = 240;
@@ -90,7 +107,9 @@ int main(int argc, char** argv) {
   app.add_option("--size", o.size, "Frame size WxH in pixels (headless and screenshots; default 720x1280)");
   app.add_option("--data-dir", o.dataDir, "Folder for the player's data (default $XDG_DATA_HOME/knifepath)");
   app.add_option("--seed", o.seed, "Seed of the random source");
-  app.add_option("--demo", o.demo, "Run a demo scene instead of the game")->check(CLI::IsMember({"presentation"}));
+  app.add_option("--demo", o.demo,
+                 "presentation: the engine's test scene; revive: the game, whose avatar dies two seconds into the first stage")
+      ->check(CLI::IsMember({"presentation", "revive"}));
   app.add_option("--seconds", o.seconds, "How long a headless run without --screenshot or --autoplay lasts (game seconds)")
       ->check(CLI::Range(0.0, 86400.0));
   app.add_flag("--autoplay", o.autoplay, "The built-in player plays (taps the start control, the game view and the screens)");
@@ -247,6 +266,7 @@ int main(int argc, char** argv) {
     do {
       engine.Frame(kFixedFrame);
       ++frames;
+      if (o.demo == "revive") StepReviveDemo(engine);
       if (window && !headless) {
         events.clear();
         window->PollEvents(events);
@@ -310,6 +330,7 @@ int main(int argc, char** argv) {
     const float dt = std::chrono::duration<float>(now - last).count();
     last = now;
     engine.Frame(std::min(dt, 0.25f));
+    if (o.demo == "revive") StepReviveDemo(engine);
     window->SetTextInput(input.textInputActive());
     if (minimized) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
