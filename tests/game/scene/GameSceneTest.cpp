@@ -15,6 +15,8 @@
 #include "platform/render/Camera.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
 #include "support/GameHarness.h"
 
 namespace kp {
@@ -142,16 +144,23 @@ TEST_F(GameSceneTest, TheFistsShowInTheLowerHalfOfTheView) {
   }
 }
 
-TEST_F(GameSceneTest, TheAvatarStartsTheHandsIdleAndATapOnTheWorldThrows) {
+TEST_F(GameSceneTest, TheStartControlStartsTheAttemptAndThenATapOnTheWorldThrows) {
   Animator* animator = hands();
   ASSERT_NE(animator, nullptr);
   game.RunSeconds(1);
   EXPECT_TRUE(animator->IsInState("Idle") || animator->IsInState("Inspect")) << animator->currentState();
 
-  game.user()->RunGame();
-  game.RunSeconds(0.3);
-  const Vec2 sky = game.ScreenPointOf(game.ui()->mainCamera->transform()->position() + Vec3{0, 3, 20});
-  game.script.Tap(sky);
+  ASSERT_TRUE(game.ui()->startMenu);
+  Transform* start = game.ui()->startMenu->transform()->FindDescendant("StartButton");
+  ASSERT_NE(start, nullptr);
+  const Button* button = start->gameObject()->GetComponent<Button>();
+  ASSERT_NE(button, nullptr);
+  game.TapUi(*button);
+  EXPECT_TRUE(game.user()->gameIsRunning) << "the start control is bound to User.RunGame";
+
+  game.RunSeconds(1);  // the start menu fades away
+  const Vec2 ahead = game.ScreenPointOf(game.ui()->mainCamera->transform()->position() + Vec3{0, 2, 25});
+  game.script.Tap(ahead);
   EXPECT_TRUE(game.RunUntil([&] { return animator->currentState() == "Throw" || animator->nextState() == "Throw"; }, 0.2))
       << animator->currentState();
 }
