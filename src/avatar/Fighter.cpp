@@ -212,8 +212,13 @@ Routine Fighter::Move(Handle<Waypoint> waypoint) {
   if (Animator* anim = hands()) anim->SetInteger("Movement", 1);
   if (!waypoint) co_return;
   if (waypoint->type == Waypoint::Type::Enemy) {
-    co_await WaitWhile([waypoint] { return waypoint && HasLiveEnemies(*waypoint); });
-    if (IsBossStage()) co_await WaitUntil([waypoint] { return !waypoint || waypoint->enemiesDone; });
+    // Named waits: GCC 12 destroys a capturing temporary inside a co_await expression twice.
+    WaitWhile enemiesLeft([waypoint] { return waypoint && HasLiveEnemies(*waypoint); });
+    co_await enemiesLeft;
+    if (IsBossStage()) {
+      WaitUntil dronesDown([waypoint] { return !waypoint || waypoint->enemiesDone; });
+      co_await dronesDown;
+    }
     if (!waypoint) co_return;
   }
   if (waypoint->delayLook != 0) {
