@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "avatar/Fighter.h"
+#include "avatar/Follow.h"
 #include "avatar/UserInput.h"
 #include "avatar/WeaponHandler.h"
 #include "characters/Enemy.h"
@@ -12,6 +13,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/physics/BoxCollider.h"
 #include "support/GameHarness.h"
+#include "ui/UIReviveScreen.h"
 
 namespace kp::test {
 namespace {
@@ -98,6 +100,53 @@ TEST_F(FighterGame, HoldsAtAnEnemyStopFacingItsEnemiesAndThrowsOnTaps) {
 
   ClearCurrentStop();
   EXPECT_TRUE(game.RunUntil([&] { return path->currentWaypoint != fight; }, 10));
+}
+
+TEST_F(FighterGame, ADeclinedReviveOfferKillsTheAvatarAndTipsTheCameraUp) {
+  game.user()->RunGame();
+  game.RunSeconds(0.5);
+  UIReviveScreen* offer = game.ui()->reviveScreen.get();
+  ASSERT_NE(offer, nullptr);
+  Follow* camera = game.ui()->userCamera.get();
+  Animator* hands = fighter->weaponHandler->handAnim.get();
+  ASSERT_NE(hands, nullptr);
+
+  fighter->GetKilled();
+  ASSERT_TRUE(offer->gameObject()->activeInHierarchy());
+  EXPECT_TRUE(fighter->Cutscene);
+  EXPECT_FALSE(fighter->weaponHandler->canThrow);
+  EXPECT_FALSE(fighter->dead);  // not before the offer is refused
+  fighter->GetKilled();         // the offer is already open
+  EXPECT_EQ(offer->onReviveFailed.Count(), 1u);
+
+  const float pitch = camera->eulerOffset.x;
+  offer->CloseReviveScreen(true);
+  EXPECT_TRUE(fighter->dead);
+  EXPECT_TRUE(fighter->isFinish);
+  EXPECT_EQ(hands->transform()->parent(), nullptr);
+  EXPECT_FLOAT_EQ(camera->eulerOffset.x, pitch);
+  game.RunSeconds(0.25);
+  EXPECT_FLOAT_EQ(camera->eulerOffset.x, -65);
+}
+
+TEST_F(FighterGame, AGrantedReviveLetsTheAvatarThrowAndWalkOn) {
+  game.user()->RunGame();
+  game.RunSeconds(0.5);
+  UIReviveScreen* offer = game.ui()->reviveScreen.get();
+  ASSERT_NE(offer, nullptr);
+  fighter->GetKilled();
+  offer->Revive_Callback(true);
+  // The controller fades to black and back, then frees every character.
+  ASSERT_TRUE(game.RunUntil([&] { return !fighter->Cutscene; }, 5));
+  EXPECT_TRUE(game.user()->gameIsRunning);
+  EXPECT_FALSE(fighter->dead);
+  EXPECT_TRUE(fighter->weaponHandler->canThrow);
+  double wonAt = -1;
+  auto won = game.user()->onGameFinished.AddScoped([&] { wonAt = now(); });
+  EXPECT_TRUE(game.RunUntil([&] {
+    ClearCurrentStop();
+    return wonAt >= 0;
+  }, 120));
 }
 
 }  // namespace

@@ -25,9 +25,7 @@ class FighterLook : public FighterScene, public ::testing::WithParamInterface<Lo
 TEST_P(FighterLook, TurnsTowardTheNearestOrTheGroupAround) {
   const LookCase& c = GetParam();
   // A long first move keeps the avatar at its start while the path runs.
-  AddStop(kAvatarStart);
-  AddStop(kAvatarStart + Vec3{0, 0, 5});
-  AddStop(kAvatarStart + Vec3{0, 0, 10});
+  AddStraightPath(3);
   std::vector<Enemy*> enemies;
   for (Vec3 p : c.pelvises) enemies.push_back(AddEnemy(kAvatarStart + p));
   Begin(100);
@@ -52,9 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LookCase>& info) { return info.param.name; });
 
 TEST_F(FighterScene, WithoutEnemiesTheCameraLooksAtTheEscapeHelicopter) {
-  AddStop(kAvatarStart);
-  AddStop(kAvatarStart + Vec3{0, 0, 5});
-  AddStop(kAvatarStart + Vec3{0, 0, 10});
+  AddStraightPath(3);
   SceneObject* heli = h.Create("Helicopter");
   auto* helicopter = heli->AddComponent<Helycopter>();
   SceneObject* body = h.Create("Body", heli->transform());
@@ -187,9 +183,7 @@ TEST_F(FighterScene, ADelayedLookHoldsTheCameraOnItsTargetForItsDelay) {
 // --- Idle loop. ---
 
 TEST_F(FighterScene, IdleRepeatsEveryFifteenRealSecondsUntilTheAttemptStarts) {
-  AddStop(kAvatarStart);
-  AddStop(kAvatarStart + Vec3{0, 0, 5});
-  AddStop(kAvatarStart + Vec3{0, 0, 10});
+  AddStraightPath(3);
   manager = h.Create("Waypoints")->AddComponent<WaypointsManager>();
   user->gameObject()->SetActive(true);
   EXPECT_TRUE(hands->GetTrigger("Idle"));
@@ -210,9 +204,7 @@ TEST_F(FighterScene, IdleRepeatsEveryFifteenRealSecondsUntilTheAttemptStarts) {
 // --- Pause and death. ---
 
 TEST_F(FighterScene, PausingStopsThrowsAndADeathWhilePausedIsIgnored) {
-  AddStop(kAvatarStart);
-  AddStop(kAvatarStart + Vec3{0, 0, 5});
-  AddStop(kAvatarStart + Vec3{0, 0, 10});
+  AddStraightPath(3);
   Begin(100);
   int revives = 0;
   auto offers = user->onRevive.AddScoped([&] { ++revives; });
@@ -228,9 +220,7 @@ TEST_F(FighterScene, PausingStopsThrowsAndADeathWhilePausedIsIgnored) {
 }
 
 TEST_F(FighterScene, ARefusedReviveKillsTheAvatarAndTipsTheCameraUpInRealTime) {
-  AddStop(kAvatarStart);
-  AddStop(kAvatarStart + Vec3{0, 0, 5});
-  AddStop(kAvatarStart + Vec3{0, 0, 10});
+  AddStraightPath(3);
   AddEnemy(kAvatarStart + Vec3{0, 0, 3});
   Begin(100);
   h.Step(2);

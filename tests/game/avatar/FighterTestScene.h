@@ -111,6 +111,11 @@ class FighterScene : public ::testing::Test {
     return stop;
   }
 
+  // `count` plain stops from the avatar's start, 5 apart along +z.
+  void AddStraightPath(int count) {
+    for (int i = 0; i < count; ++i) AddStop(kAvatarStart + Vec3{0, 0, 5.0f * static_cast<float>(i)});
+  }
+
   // An enemy whose pelvis sits at `pelvis`; it carries its main collider.
   Enemy* AddEnemy(Vec3 pelvis) {
     SceneObject* o = h.Create("Enemy", level->transform());

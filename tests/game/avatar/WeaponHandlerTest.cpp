@@ -18,9 +18,7 @@ class WeaponHandlerTap : public FighterScene, public ::testing::WithParamInterfa
 // Taps reach the weapon through the input the avatar connects when it starts.
 TEST_P(WeaponHandlerTap, ThrowsOnlyWhileTheAvatarMayAct) {
   const TapCase& c = GetParam();
-  AddStop(kAvatarStart);
-  AddStop(kAvatarStart + Vec3{0, 0, 5});
-  AddStop(kAvatarStart + Vec3{0, 0, 10});
+  AddStraightPath(3);
   Begin(100);
   int thrown = 0;
   auto listener = weapon->onThrow.AddScoped([&](bool atDrone, Collider* col) {
