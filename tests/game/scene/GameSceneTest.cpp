@@ -17,7 +17,10 @@
 #include "platform/scene/Transform.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/InputField.h"
 #include "support/GameHarness.h"
+#include "ui/UIGame.h"
+#include "ui/UIHome.h"
 
 namespace kp {
 namespace {
@@ -163,6 +166,23 @@ TEST_F(GameSceneTest, TheStartControlStartsTheAttemptAndThenATapOnTheWorldThrows
   game.script.Tap(ahead);
   EXPECT_TRUE(game.RunUntil([&] { return animator->currentState() == "Throw" || animator->nextState() == "Throw"; }, 0.2))
       << animator->currentState();
+}
+
+TEST_F(GameSceneTest, TheNameFieldStoresTheNicknameAndThePauseButtonPauses) {
+  ASSERT_TRUE(game.ui() && game.ui()->nameField && game.ui()->gameModule && game.ui()->homeScreen);
+  InputField& name = *game.ui()->nameField;
+  name.ActivateInputField();
+  name.SetText("Ann");
+  name.DeactivateInputField();
+  EXPECT_EQ(game.user()->nickname, "Ann");
+
+  game.user()->RunGame();
+  game.RunSeconds(1);
+  std::vector<Button*> hudButtons = game.ui()->gameModule->GetComponentsInChildren<Button>();
+  ASSERT_EQ(hudButtons.size(), 1u) << "the HUD's one control is the pause button";
+  game.TapUi(*hudButtons.front());
+  EXPECT_TRUE(game.ui()->homeScreen->gameObject()->activeSelf());
+  EXPECT_TRUE(game.user()->gameIsPaused);
 }
 
 TEST_F(GameSceneTest, ALossDropsTheHands) {
