@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "game/ui/UIFinishTestScene.h"
@@ -15,6 +16,8 @@ struct PayCase {
   int kills;
   int moneys;
   const char* headline;  // when stage index 4 is won
+
+  friend void PrintTo(const PayCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class UIFinishPayTest : public EndScreensTest, public ::testing::WithParamInterface<PayCase> {};
