@@ -4,10 +4,9 @@
 
 #include "platform/math/Color.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/SpriteAssets.h"
 
 namespace kp {
-
-struct Sprite;
 
 // Draws a sprite in its object's x-y plane, pixelsPerUnit texture pixels to a
 // unit, around the sprite's pivot; seen from both sides. Transparent.
@@ -22,10 +21,9 @@ class SpriteRenderer : public Renderer {
   Bounds bounds() const override;
   void Collect(const RenderView& view, DrawList& out) override;
 
-  // The sprite itself is set in code: sprites are authored through the
-  // interface's asset reader.
   static void Describe(FieldList<SpriteRenderer>& f) {
     f.Inherit<Renderer>()
+        .Field("sprite", &SpriteRenderer::sprite)
         .Field("color", &SpriteRenderer::color)
         .Field("flipX", &SpriteRenderer::flipX)
         .Field("flipY", &SpriteRenderer::flipY);

@@ -4,10 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/render/Sprite.h"
+#include "platform/render/SpriteAssets.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/ILayoutElement.h"
-#include "platform/ui/UiAssets.h"
 
 namespace kp {
 
