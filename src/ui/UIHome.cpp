@@ -25,8 +25,12 @@ void UIHome::OnApplicationPaused(bool paused) {
 }
 
 void UIHome::Show() {
+  // Only a running stage pauses: resuming sets the stage running again, which
+  // after a win or a loss would let it end a second time.
+  User* user = User::instance.get();
+  if (!user || (!user->gameIsRunning && !user->gameIsPaused)) return;
   UIScreen::Show();
-  if (User* user = User::instance.get()) user->PauseGame();
+  user->PauseGame();
 }
 
 void UIHome::Hide() {

@@ -13,6 +13,7 @@ class UIHome : public UIScreen {
   // Listens to the game controller's application pause; once per scene (the
   // screen manager calls it at its start). Later calls change nothing.
   void InitializeHomeScreen();
+  // Opens only while a stage runs (or is already paused).
   void Show() override;
   void Hide() override;
   // Bound to the home button: back to the start menu through a restart.

@@ -46,6 +46,14 @@ TEST_F(UIHomeTest, BackgroundingWithoutAStageOrDuringAnAdvertDoesNotOpenIt) {
   EXPECT_FALSE(user->gameIsPaused);
 }
 
+TEST_F(UIHomeTest, ThePauseButtonDoesNothingOnceTheStageHasEnded) {
+  home->Show();  // after a win or a loss: no stage runs
+  EXPECT_FALSE(Shown());
+  EXPECT_FALSE(user->gameIsPaused);
+  home->ClickResume();
+  EXPECT_FALSE(user->gameIsRunning);  // the ended stage does not start running again
+}
+
 TEST_F(UIHomeTest, SubscribesOnlyOnce) {
   const size_t listeners = user->onApplicationPaused.Count();
   home->InitializeHomeScreen();
