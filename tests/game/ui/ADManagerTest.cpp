@@ -4,19 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "game/ui/UIFinishTestScene.h"
 #include "platform/scene/Scene.h"
-#include "platform/services/DesktopHaptics.h"
 #include "platform/services/Reachability.h"
-#include "platform/testing/Harness.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 #include "services/ADManager.h"
-#include "services/DesktopReachability.h"
-#include "services/EventsManager.h"
-#include "services/GameServices.h"
-#include "services/RecordedAnalytics.h"
 
 namespace kp::test {
 namespace {
@@ -25,13 +20,9 @@ class ADManagerTest : public ::testing::Test {
  protected:
   ADManagerTest() {
     ADManager::instance.Reset();
-    h.engine().AddSystem(&services);
     ads = h.Create("ADManager")->AddComponent<ADManager>();
   }
-  ~ADManagerTest() override {
-    h.engine().RemoveSystem(&services);
-    ADManager::instance.Reset();
-  }
+  ~ADManagerTest() override { ADManager::instance.Reset(); }
 
   void Ask(const std::string& placement = "revive_screen") {
     ADManager::ShowRewardedAd([this](bool r) { answers.push_back(r); }, placement);
@@ -57,11 +48,9 @@ class ADManagerTest : public ::testing::Test {
   float timeScale() { return h.engine().time().timeScale(); }
 
   Harness h;
-  DesktopHaptics haptics;
-  DesktopReachability reachability;
-  RecordedAnalytics analytics;
-  EventsManager events{analytics, reachability};
-  GameServices services{haptics, events, reachability};
+  DesktopServices desktop{h.engine()};
+  DesktopReachability& reachability = desktop.reachability;
+  RecordedAnalytics& analytics = desktop.analytics;
   ADManager* ads = nullptr;
   std::vector<bool> answers;
 };

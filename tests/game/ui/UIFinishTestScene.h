@@ -12,6 +12,7 @@
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/services/DesktopHaptics.h"
+#include "platform/engine/Engine.h"
 #include "platform/testing/Harness.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Button.h"
@@ -34,6 +35,23 @@
 
 namespace kp::test {
 
+// The desktop twins of the outside services, added to an engine for as long as they live.
+struct DesktopServices {
+  explicit DesktopServices(Engine& engine) : engine_(&engine) { engine.AddSystem(&services); }
+  ~DesktopServices() { engine_->RemoveSystem(&services); }
+  DesktopServices(const DesktopServices&) = delete;
+  DesktopServices& operator=(const DesktopServices&) = delete;
+
+  DesktopHaptics haptics;
+  DesktopReachability reachability;
+  RecordedAnalytics analytics;
+  EventsManager events{analytics, reachability};
+  GameServices services{haptics, events, reachability};
+
+ private:
+  Engine* engine_;
+};
+
 // A small game scene built in code: the game controller (its stage, avatar and
 // catalogue left out), a level to count kills, the screen manager with its
 // black fade, the finish module, the revive screen and the ad manager, over a
@@ -42,7 +60,6 @@ class EndScreensTest : public ::testing::Test {
  public:
   EndScreensTest() {
     ResetStatics();
-    h.engine().AddSystem(&services);
     Scene& s = h.scene();
 
     level = h.Create("Level")->AddComponent<Level>();
@@ -72,10 +89,7 @@ class EndScreensTest : public ::testing::Test {
     h.Step();
   }
 
-  ~EndScreensTest() override {
-    h.engine().RemoveSystem(&services);
-    ResetStatics();
-  }
+  ~EndScreensTest() override { ResetStatics(); }
 
   static void ResetStatics() {
     User::ResetStatics();
@@ -102,11 +116,8 @@ class EndScreensTest : public ::testing::Test {
   // The bare controller warns about everything the scene leaves out.
   LogCapture log{LogCapture::Console::Silence};
   Harness h;
-  DesktopHaptics haptics;
-  DesktopReachability reachability;
-  RecordedAnalytics analytics;
-  EventsManager events{analytics, reachability};
-  GameServices services{haptics, events, reachability};
+  DesktopServices desktop{h.engine()};
+  DesktopReachability& reachability = desktop.reachability;
 
   Level* level = nullptr;
   UIManager* manager = nullptr;
