@@ -104,7 +104,9 @@ void WaypointsManager::GetNextWaypoint() {
 }
 
 Routine WaypointsManager::ProcessWaypoint(Handle<Waypoint> waypoint) {
-  co_await WaitWhile([] { return !GameIsRunning(); });
+  // A named wait: GCC 12 destroys a temporary inside a co_await expression twice.
+  WaitWhile notRunning([] { return !GameIsRunning(); });
+  co_await notRunning;
 
   if (!waypoint) {
     // Destroyed while the path waited: skip the stop rather than stall the path.
