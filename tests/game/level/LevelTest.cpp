@@ -7,6 +7,8 @@
 #include "game/level/LevelSceneSupport.h"
 #include "level/StageManager.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/tween/TransformTweens.h"
+#include "platform/tween/TweenManager.h"
 #include "ui/UILeaguesProgress.h"
 #include "ui/UIManager.h"
 
@@ -188,6 +190,35 @@ TEST_F(LevelTest, BeyondTheFirstLeagueTheStopsGatherAgainAtTheEndOfTheFirstFrame
     EXPECT_EQ(stop->enemiesCount, 1) << "the stop's own start-up gathers in any league";
     EXPECT_EQ(late->waypoints.size(), 1u);
   }
+}
+
+TEST_F(LevelTest, BeyondTheFirstLeagueTheImposterFlagSwapsInTheMoonsEnemyPreset) {
+  for (bool imposter : {false, true}) {
+    SCOPED_TRACE(imposter);
+    h.scene().DestroyAll();
+    user = h.Create("User")->AddComponent<User>();
+    Settings::LocationPreset city = Preset(Settings::LocationType::City, Color{}, false);
+    city.enemyPreset.percentChangeEnemies = 0.25f;
+    Settings::LocationPreset moon = Preset(Settings::LocationType::Moon, Color{}, true);
+    moon.enemyPreset.percentChangeEnemies = 0.75f;
+    user->settings.locationPresets = {city, moon};
+    user->settings.debugImposter = imposter;
+    SetLeague(1, {Settings::LocationType::Classic, Settings::LocationType::City});
+    Level* level = MakeLevel(StraightPath(3));
+    EXPECT_EQ(level->locationType, Settings::LocationType::City);
+    EXPECT_FLOAT_EQ(level->enemyPreset.percentChangeEnemies, imposter ? 0.75f : 0.25f);
+  }
+}
+
+TEST_F(LevelTest, DisablingTheLevelEndsEveryTweenOfTheGame) {
+  Level* level = MakeLevel(StraightPath(3));
+  SceneObject* mover = h.Create("Mover");
+  Tween move = TweenMove(h.engine().tweens(), *mover->transform(), {0, 0, 10}, 5);
+  h.Step();
+  ASSERT_TRUE(move.IsActive());
+  level->gameObject()->SetActive(false);
+  EXPECT_FALSE(move.IsActive());
+  EXPECT_EQ(h.engine().tweens().activeTweenCount(), 0);
 }
 
 struct QuotaCase {

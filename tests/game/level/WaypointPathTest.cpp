@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "avatar/Fighter.h"
 #include "game/level/LevelSceneSupport.h"
 #include "platform/log/LogCapture.h"
 
@@ -92,6 +93,22 @@ TEST_F(WaypointPathTest, APausedGameHoldsTheNextStopUntilItRunsAgain) {
   EXPECT_EQ(Frame(), Events{});
   StartGame();
   EXPECT_EQ(Frame(), (Events{"Trigger 1", "FirstOnFinish 1", "Moving 1"}));
+}
+
+TEST_F(WaypointPathTest, ADeadAvatarEndsTheWalkAtTheNextStop) {
+  MakeLevel(StraightPath(4));
+  WaypointsManager* manager = MakeManager();
+  auto* avatar = h.Create("Avatar")->AddComponent<Fighter>();
+  user->fighter = avatar;
+  Listen(*manager);
+  StartGame();
+  h.Step();
+  avatar->dead = true;
+  manager->onMove = false;
+  EXPECT_EQ(Frame(), Events{"Look 1"});
+  EXPECT_EQ(Frame(), Events{});
+  EXPECT_EQ(manager->numberWaypoint, 1);
+  EXPECT_FALSE(manager->onMove);
 }
 
 TEST_F(WaypointPathTest, StopsAreCollectedTwoLevelsDeepInChildOrder) {
