@@ -21,8 +21,10 @@ class Assets;
 // load the game controller has it pick the stage for the player's progress
 // and create it in the scene (Initialize).
 //
-// Authoring errors (a path without "Resources", a missing or unfit template,
-// an index beyond a pack, a league beyond the packs) are logged as errors
+// Authoring errors (a path without "Resources", a missing or unfit template
+// (one whose waypoint path is shorter than three stops included: such a stage
+// is refused before any of its creation calls runs), an index beyond a pack,
+// a league beyond the packs) are logged as errors
 // naming the entry. The catalogue is checked when it is created (Awake); what
 // Initialize cannot use leaves the scene without a stage (currentStage empty,
 // stageNumberInList -1), except a league beyond the packs, which wraps round
