@@ -5,7 +5,7 @@ namespace kp {
 class TypeRegistry;
 
 // Registers the avatar's components under their authored names:
-// "Follow", "UserInput".
+// "Follow", "UserInput", "Fighter", "WeaponHandler".
 void RegisterAvatarComponents(TypeRegistry& registry);
 
 }  // namespace kp
