@@ -117,7 +117,7 @@ std::optional<Vec2> Autoplayer::NextTap() {
 }
 
 void Autoplayer::Produce(int64_t /*frame*/, std::vector<InputEvent>& events) {
-  if (User* user = User::instance.get(); user && user != followed_) Follow(*user);
+  if (User* user = User::instance.get(); user && !followed_) Follow(*user);
   if (releaseAt_) {
     events.push_back(InputEvent::Pointer(false, *releaseAt_));
     releaseAt_.reset();

@@ -9,6 +9,7 @@
 #include "platform/input/InputSource.h"
 #include "platform/math/Random.h"
 #include "platform/math/Vec2.h"
+#include "platform/scene/Handle.h"
 
 namespace kp {
 
@@ -51,7 +52,7 @@ class Autoplayer final : public InputSource {
   std::vector<Attempt> finished_;
   std::optional<Attempt> current_;
   double startedAt_ = 0;
-  const User* followed_ = nullptr;
+  Handle<User> followed_;  // empty once the scene reloads, so the next User is followed
   ScopedListener onRun_, onWin_, onFail_;
   std::optional<Vec2> releaseAt_;   // a press waiting for its release next frame
   double nextActionAt_ = 0;         // real seconds

@@ -18,11 +18,11 @@ namespace {
 using test::GameHarness;
 using test::TempAssets;
 
-std::vector<nlohmann::json> ReadLines(const std::filesystem::path& file) {
-  std::vector<nlohmann::json> lines;
+std::vector<nlohmann::ordered_json> ReadLines(const std::filesystem::path& file) {
+  std::vector<nlohmann::ordered_json> lines;
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
+    if (!line.empty()) lines.push_back(nlohmann::ordered_json::parse(line));
   return lines;
 }
 
@@ -56,7 +56,7 @@ TEST(AutoplayerTest, PlaysStagesToTheirEndAndTheDataFolderHoldsTheRun) {
   EXPECT_EQ(prefs.GetInt("moneys", -1), 50) << "no kills, no coins";
 
   const auto events = ReadLines(data.root() / "analytics.jsonl");
-  std::vector<nlohmann::json> starts, finishes;
+  std::vector<nlohmann::ordered_json> starts, finishes;
   for (const auto& e : events) {
     if (e["event"] == "level_start") starts.push_back(e["params"]);
     if (e["event"] == "level_finish") finishes.push_back(e["params"]);
