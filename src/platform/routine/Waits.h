@@ -18,6 +18,12 @@
 //
 // Waits hold no reference to the routine and may be kept and awaited again;
 // each co_await starts a new wait from the current clock.
+//
+// Name a WaitUntil / WaitWhile whose lambda captures anything before awaiting it:
+//   WaitWhile busy([handle] { return handle && handle->busy; });
+//   co_await busy;
+// GCC 12 destroys a capturing temporary inside a co_await expression twice
+// (`co_await WaitWhile([handle] {...})` frees the capture early and corrupts the heap).
 
 namespace kp {
 
