@@ -54,7 +54,9 @@ void UIGame::Describe(FieldList<UIGame>& f) {
       .Field("bossSliderGroup", &UIGame::bossSliderGroup)
       .Field("sliderGroup", &UIGame::sliderGroup)
       .Field("progressSlider", &UIGame::progressSlider)
-      .Field("progressLevelText", &UIGame::progressLevelText);
+      .Field("progressLevelText", &UIGame::progressLevelText)
+      .Method("ShowInGameSlider", &UIGame::ShowInGameSlider)
+      .Method("UpdateSlider", &UIGame::UpdateSlider);
 }
 
 }  // namespace kp

@@ -234,7 +234,8 @@ void UILeaguesProgress::Describe(FieldList<UILeaguesProgress>& f) {
       .Field("completeSprite", &UILeaguesProgress::completeSprite)
       .Field("currentSkin", &UILeaguesProgress::currentSkin)
       .Field("nextSkin", &UILeaguesProgress::nextSkin)
-      .Field("stageSkins", &UILeaguesProgress::stageSkins);
+      .Field("stageSkins", &UILeaguesProgress::stageSkins)
+      .Method("ProgressTo", &UILeaguesProgress::ProgressTo);
 }
 
 }  // namespace kp
