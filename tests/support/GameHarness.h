@@ -5,6 +5,7 @@
 #include <string>
 
 #include "avatar/Fighter.h"
+#include "bosses/Helycopter.h"
 #include "core/User.h"
 #include "level/Level.h"
 #include "level/StageManager.h"
@@ -21,7 +22,9 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/RectTransformUtility.h"
+#include "services/ADManager.h"
 #include "services/RecordedAnalytics.h"
+#include "ui/UIEffects.h"
 #include "ui/UIManager.h"
 
 namespace kp::test {
@@ -62,6 +65,9 @@ class GameHarness {
     Level::instance.Reset();
     WaypointsManager::instance.Reset();
     UIManager::instance.Reset();
+    Helycopter::instance.Reset();
+    ADManager::instance.Reset();
+    UIEffects::instance.Reset();
   }
 
   bool loaded() const { return loaded_; }
