@@ -50,7 +50,8 @@ int32_t StageManager::stageNumberInList() const {
 }
 
 void StageManager::Awake() {
-  for (const std::string& error : FindCatalogueErrors()) LogError("{}: {}", Who(), error);
+  const Assets* assets = engine() ? Assets::Of(*engine()) : nullptr;
+  for (const std::string& error : FindCatalogueErrors(assets)) LogError("{}: {}", Who(), error);
 }
 
 std::vector<std::string> StageManager::FindCatalogueErrors(const Assets* assets) const {

@@ -154,19 +154,15 @@ TEST_F(StageCatalogueErrorsTest, TheCatalogueIsCheckedWhenItIsLoaded) {
   LogCapture log(LogCapture::Console::Silence);
   StageManager* manager = LoadCatalogue("templates/BadCatalogue");
   ASSERT_NE(manager, nullptr);
-  EXPECT_EQ(log.Count(LogLevel::Error), 2u) << ErrorText(log);
+  // Every entry that can give no stage is named at load, the missing file too.
+  EXPECT_EQ(log.Count(LogLevel::Error), 3u) << ErrorText(log);
   EXPECT_EQ(log.Count(LogLevel::Error, {"StageManager \"BadCatalogue\"", "stagesPacks[0] holds 3 entries"}), 1u)
       << ErrorText(log);
   EXPECT_EQ(log.Count(LogLevel::Error, {"stagesPacks[0].stageData[1] (stage 2)", "\"Assets/Stages/Good.prefab\"",
                                         "no \"Resources\" folder"}),
             1u)
       << ErrorText(log);
-
-  // With the assets at hand the check also finds the entry whose file is missing.
-  const std::vector<std::string> errors = manager->FindCatalogueErrors(assets.get());
-  ASSERT_EQ(errors.size(), 3u);
-  EXPECT_NE(errors[2].find("stagesPacks[0].stageData[2] (stage 3)"), std::string::npos) << errors[2];
-  EXPECT_NE(errors[2].find("Missing"), std::string::npos) << errors[2];
+  EXPECT_EQ(log.Count(LogLevel::Error, {"stagesPacks[0].stageData[2] (stage 3)", "Missing"}), 1u) << ErrorText(log);
 }
 
 TEST_F(StageCatalogueErrorsTest, StageNumberInListCountsThePacksBeforeAndTheFirstEntryWithThePath) {
