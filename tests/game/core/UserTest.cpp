@@ -9,6 +9,9 @@
 #include "level/StageManager.h"
 #include "platform/engine/Engine.h"
 #include "platform/prefs/Prefs.h"
+#include "avatar/Follow.h"
+#include "platform/tween/TweenManager.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "support/GameHarness.h"
@@ -40,6 +43,22 @@ TEST(UserTest, AFreshInstallStartsWithFiftyCoinsOnTheFirstStage) {
   EXPECT_EQ(user->stageManager->currentStageData.stageNumber, user->stageManager->stagesPacks[0].stageData[0].stageNumber);
   EXPECT_EQ(user->LevelName(), "stage_1_classic");
   EXPECT_TRUE(user->settings.moveDuration > 0) << "the settings asset is loaded";
+  EXPECT_EQ(game.engine().targetFrameRate, 60);
+  EXPECT_GE(game.engine().tweens().tweenCapacity(), 1500);
+  EXPECT_GE(game.engine().tweens().sequenceCapacity(), 300);
+  ASSERT_TRUE(user->UIManager && user->UIManager->userCamera);
+  EXPECT_FLOAT_EQ(user->UIManager->userCamera->rotationSmoothDamp, user->settings.cameraRotationSmooth);
+
+  // The scene fades in from black once everything is built: black for half a
+  // second, clear 0.2 s later.
+  ASSERT_TRUE(user->UIManager->cameraBlackFade);
+  const Image& fade = *user->UIManager->cameraBlackFade;
+  game.Step();
+  EXPECT_FLOAT_EQ(fade.color.a, 1);
+  game.RunSeconds(0.45);
+  EXPECT_FLOAT_EQ(fade.color.a, 1);
+  game.RunSeconds(0.3);
+  EXPECT_FLOAT_EQ(fade.color.a, 0);
 }
 
 // The stored data is read before the stage is chosen: the league and the
