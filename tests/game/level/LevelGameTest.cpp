@@ -22,8 +22,8 @@ struct LeagueCase {
 // The real game scene, with the player's stage counter preset: the created
 // stage dresses itself for the league it falls in.
 TEST(LevelGameTest, TheCreatedStageTakesItsLeaguesLocationAndTheFirstLeagueKeepsItsLook) {
-  // Later leagues join once the game scene has its leagues strip.
-  for (const LeagueCase c : {LeagueCase{0, Settings::LocationType::Classic}}) {
+  // The first league holds ten stages.
+  for (const LeagueCase c : {LeagueCase{0, Settings::LocationType::Classic}, LeagueCase{10, Settings::LocationType::City}}) {
     SCOPED_TRACE(c.stagesWon);
     GameHarness::Options options;
     options.beforeLoad = [&](GameRuntime& runtime) {
