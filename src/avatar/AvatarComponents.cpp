@@ -2,6 +2,7 @@
 
 #include "avatar/Fighter.h"
 #include "avatar/Follow.h"
+#include "avatar/Shell.h"
 #include "avatar/UserInput.h"
 #include "avatar/WeaponHandler.h"
 #include "platform/scene/TypeRegistry.h"
@@ -14,6 +15,7 @@ void RegisterAvatarComponents(TypeRegistry& registry) {
   registry.Register<UserInput>("UserInput");
   registry.Register<Fighter>("Fighter");
   registry.Register<WeaponHandler>("WeaponHandler");
+  registry.Register<Shell>("Shell");
 }
 
 }  // namespace kp
