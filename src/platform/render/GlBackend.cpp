@@ -273,6 +273,9 @@ class GlBackend final : public RenderBackend {
     } else if (pass.clear == CameraClearFlags::Depth) {
       clear |= GL_DEPTH_BUFFER_BIT;
     }
+    // The sky writes every pixel the opaque pass leaves, so clearing the
+    // colour first would be wasted work per pixel.
+    if (pass.clear == CameraClearFlags::Skybox && pass.sky && GetProgram(Family::Sky, 0)) clear &= ~GL_COLOR_BUFFER_BIT;
     if (clear) glClear(clear);
 
     ++passSerial_;

@@ -41,8 +41,14 @@ uniform vec4 _Color;
 uniform vec4 _EmissionColor;
 uniform vec3 uFogColor;
 )" KP_FOG_GLSL R"(
+#if defined(FAST) && !defined(TEXTURE) && defined(OPAQUE)
+#define FLAT_COLOR
+#endif
 out vec2 vUv;
-#ifdef FAST
+#ifdef FLAT_COLOR
+// Without a texture the whole colour is per vertex: one varying to interpolate.
+out vec3 vColor;
+#elif defined(FAST)
 // The whole colour but the texture, per vertex: texture * vMul + vAdd, fog included.
 out vec4 vMul;
 out vec3 vAdd;
@@ -86,11 +92,17 @@ void main() {
   vec4 lit = vec4(light * aColor.rgb, aColor.a) * _Color;
 #ifdef FOG
   float f = FogFactor(length(world.xyz - uCameraPos));
-  vMul = vec4(lit.rgb * f, lit.a);
-  vAdd = _EmissionColor.rgb * f + uFogColor * (1.0 - f);
+  vec4 mul = vec4(lit.rgb * f, lit.a);
+  vec3 add = _EmissionColor.rgb * f + uFogColor * (1.0 - f);
 #else
-  vMul = lit;
-  vAdd = _EmissionColor.rgb;
+  vec4 mul = lit;
+  vec3 add = _EmissionColor.rgb;
+#endif
+#ifdef FLAT_COLOR
+  vColor = mul.rgb + add;
+#else
+  vMul = mul;
+  vAdd = add;
 #endif
 #else
   vTint = vec4(light * aColor.rgb, aColor.a);
@@ -114,8 +126,13 @@ const char* const kMeshFragment = R"(
 #if defined(ICE) || defined(WATER)
 #define PIXEL_NORMAL
 #endif
+#if defined(FAST) && !defined(TEXTURE) && defined(OPAQUE)
+#define FLAT_COLOR
+#endif
 in vec2 vUv;
-#ifdef FAST
+#ifdef FLAT_COLOR
+in vec3 vColor;
+#elif defined(FAST)
 in vec4 vMul;
 in vec3 vAdd;
 #else
@@ -170,7 +187,9 @@ vec3 Grayscale(vec3 c, float g) {
   c = mix(c, vec3(1.0), 0.6 * max(0.0, 1.0 - abs(g - 1.2) / 0.2));
   return c * (1.0 - 0.5 * clamp(g - 3.0, 0.0, 1.0));
 }
-#ifdef FAST
+#ifdef FLAT_COLOR
+void main() { fragColor = vec4(vColor, 1.0); }
+#elif defined(FAST)
 void main() {
   vec4 c = vMul;
 #ifdef TEXTURE
@@ -353,7 +372,8 @@ uniform vec4 _TopColor;
 uniform vec4 _HorizonColor;
 uniform vec4 _BottomColor;
 uniform float _Exponent;
-out vec3 vColor;
+// The grid lies at w = 1: interpolating without perspective gives the same values for less work.
+noperspective out vec3 vColor;
 void main() {
   int cell = gl_VertexID / 6;
   int corner = gl_VertexID % 6;
@@ -372,7 +392,7 @@ void main() {
 )";
 
 const char* const kSkyFragment = R"(
-in vec3 vColor;
+noperspective in vec3 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
 )";
