@@ -1,7 +1,9 @@
 #include "platform/render/RenderAssets.h"
 
+#include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <string>
@@ -156,28 +158,33 @@ std::shared_ptr<Material> RenderAssets::LoadMaterial(std::string_view path) {
 
 // --- Authored fields. ---
 
-void FieldTraits<Rect>::Read(FieldReader& r, Rect& v) {
-  Rect out = v;
+void field::ReadFourFloats(FieldReader& r, float (&out)[4], const std::string_view (&names)[4], std::string_view noun) {
+  const std::string list = fmt::format("{}, {}, {}, {}", names[0], names[1], names[2], names[3]);
+  float read[4] = {out[0], out[1], out[2], out[3]};
   if (r.kind() == FieldReader::Kind::Array) {
     if (r.size() != 4) {
-      r.Expected("[x, y, width, height]");
+      r.Expected("[" + list + "]");
       return;
     }
-    float* slots[4] = {&out.x, &out.y, &out.width, &out.height};
-    r.ForEachElement([&](size_t i, FieldReader& e) { field::ReadFloat(e, *slots[i]); });
+    r.ForEachElement([&](size_t i, FieldReader& e) { field::ReadFloat(e, read[i]); });
   } else if (r.kind() == FieldReader::Kind::Object) {
     r.ForEachMember([&](std::string_view name, FieldReader& e) {
-      if (name == "x") field::ReadFloat(e, out.x);
-      else if (name == "y") field::ReadFloat(e, out.y);
-      else if (name == "width") field::ReadFloat(e, out.width);
-      else if (name == "height") field::ReadFloat(e, out.height);
-      else if (!IsCommentKey(name)) e.Warning("unknown member of a rect (x, y, width, height)");
+      for (int i = 0; i < 4; ++i)
+        if (name == names[i]) return field::ReadFloat(e, read[i]);
+      if (!IsCommentKey(name)) e.Warning(fmt::format("unknown member of {} ({})", noun, list));
     });
   } else {
-    r.Expected("[x, y, width, height] or {\"x\", \"y\", \"width\", \"height\"}");
+    r.Expected(fmt::format("[{}] or {{\"{}\", \"{}\", \"{}\", \"{}\"}}", list, names[0], names[1], names[2], names[3]));
     return;
   }
-  if (!r.failed()) v = out;
+  if (!r.failed()) std::copy(read, read + 4, out);
+}
+
+void FieldTraits<Rect>::Read(FieldReader& r, Rect& v) {
+  static constexpr std::string_view kNames[4] = {"x", "y", "width", "height"};
+  float values[4] = {v.x, v.y, v.width, v.height};
+  field::ReadFourFloats(r, values, kNames, "a rect");
+  v = {values[0], values[1], values[2], values[3]};
 }
 
 void FieldTraits<std::shared_ptr<Mesh>>::Read(FieldReader& r, std::shared_ptr<Mesh>& v) {

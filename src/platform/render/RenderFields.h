@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <string_view>
 
 #include "platform/render/BlendMode.h"
 #include "platform/render/CameraClearFlags.h"
@@ -36,6 +37,13 @@ constexpr std::array<EnumName<FogMode>, 3> EnumNames(FogMode) {
            {"ExponentialSquared", FogMode::ExponentialSquared}}};
 }
 constexpr std::array<EnumName<LightType>, 1> EnumNames(LightType) { return {{{"Directional", LightType::Directional}}}; }
+
+namespace field {
+// Four numbers authored as [a, b, c, d] or {"<names[0]>": a, ...} (members
+// left out keep their value); `noun` names the value in warnings ("a rect").
+// `out` changes only when the whole value reads.
+void ReadFourFloats(FieldReader& r, float (&out)[4], const std::string_view (&names)[4], std::string_view noun);
+}  // namespace field
 
 // [x, y, width, height] or {"x", "y", "width", "height"}.
 template <>

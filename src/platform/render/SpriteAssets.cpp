@@ -154,26 +154,10 @@ std::shared_ptr<Sprite> SpriteAssets::Load(std::string_view path) {
 // --- Authored fields. ---
 
 void FieldTraits<SpriteBorder>::Read(FieldReader& r, SpriteBorder& v) {
-  SpriteBorder out = v;
-  float* slots[4] = {&out.left, &out.bottom, &out.right, &out.top};
-  if (r.kind() == FieldReader::Kind::Array) {
-    if (r.size() != 4) {
-      r.Expected("[left, bottom, right, top]");
-      return;
-    }
-    r.ForEachElement([&](size_t i, FieldReader& e) { field::ReadFloat(e, *slots[i]); });
-  } else if (r.kind() == FieldReader::Kind::Object) {
-    static constexpr std::string_view kNames[4] = {"left", "bottom", "right", "top"};
-    r.ForEachMember([&](std::string_view name, FieldReader& e) {
-      for (int i = 0; i < 4; ++i)
-        if (name == kNames[i]) return field::ReadFloat(e, *slots[i]);
-      if (!IsCommentKey(name)) e.Warning("unknown member of a border (left, bottom, right, top)");
-    });
-  } else {
-    r.Expected("[left, bottom, right, top] or {\"left\", \"bottom\", \"right\", \"top\"}");
-    return;
-  }
-  if (!r.failed()) v = out;
+  static constexpr std::string_view kNames[4] = {"left", "bottom", "right", "top"};
+  float values[4] = {v.left, v.bottom, v.right, v.top};
+  field::ReadFourFloats(r, values, kNames, "a border");
+  v = {values[0], values[1], values[2], values[3]};
 }
 
 void FieldTraits<std::shared_ptr<Sprite>>::Read(FieldReader& r, std::shared_ptr<Sprite>& v) {
