@@ -4,7 +4,7 @@ namespace kp {
 
 class TypeRegistry;
 
-// Registers the characters' components under their authored names: "Enemy".
+// Registers the characters' components under their authored names: "Enemy", "AI".
 void RegisterCharacterComponents(TypeRegistry& registry);
 
 }  // namespace kp

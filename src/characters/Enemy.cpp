@@ -1,12 +1,94 @@
 #include "characters/Enemy.h"
 
 #include <algorithm>
+#include <limits>
+#include <string>
 
+#include "avatar/Fighter.h"
+#include "characters/AI.h"
+#include "core/GameLayers.h"
+#include "core/User.h"
+#include "core/Utilities.h"
 #include "level/Level.h"
 #include "level/Waypoint.h"
+#include "platform/engine/Engine.h"
+#include "platform/log/Log.h"
+#include "platform/math/Random.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/routine/Waits.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/SceneObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/tween/TransformTweens.h"
+#include "platform/tween/TweenManager.h"
+#include "platform/tween/ValueTweens.h"
+#include "platform/services/Haptics.h"
+#include "services/GameServices.h"
 
 namespace kp {
+
+namespace {
+
+// Knocked down: limp segments with little drag.
+constexpr float kLyingDrag = 0.2f;
+// Seconds in the standing pose's return (BalanceRg).
+constexpr float kStandUpTurn = 0.3f;
+// Reach of the pelvis probe for the floor (GetGroundPosition).
+constexpr float kFloorProbe = 10.0f;
+
+const Settings* GameSettings() { return User::instance ? &User::instance->settings : nullptr; }
+
+void Haptic(const Engine* engine, bool medium) {
+  GameServices* services = engine ? GameServices::Of(*engine) : nullptr;
+  if (!services) return;
+  if (medium) services->haptics().Medium();
+  else services->haptics().Light();
+}
+
+}  // namespace
+
+void Enemy::EnemyMaterials::Describe(FieldList<EnemyMaterials>& f) {
+  f.Field("defaultFace", &EnemyMaterials::defaultFace)
+      .Field("knockFace", &EnemyMaterials::knockFace)
+      .Field("deadFace", &EnemyMaterials::deadFace)
+      .Field("onDeadChangeMaterial", &EnemyMaterials::onDeadChangeMaterial)
+      .Field("dead", &EnemyMaterials::dead);
+}
+
+void Enemy::Describe(FieldList<Enemy>& f) {
+  f.Inherit<Player>()
+      .Field("enemyType", &Enemy::enemyType)
+      .Field("mesh", &Enemy::mesh)
+      .Field("face", &Enemy::face)
+      .Field("checkGround", &Enemy::checkGround)
+      .Field("skelet", &Enemy::skelet)
+      .Field("pelvis", &Enemy::pelvis)
+      .Field("weapon", &Enemy::weapon)
+      .Field("rgSegments", &Enemy::rgSegments)
+      .Field("enemyMaterials", &Enemy::enemyMaterials)
+      .Field("aiScript", &Enemy::aiScript)
+      .Field("HP", &Enemy::HP)
+      .Alias("hp")
+      .Field("drag", &Enemy::drag)
+      .Field("failEnemy", &Enemy::failEnemy);
+}
+
+void Enemy::Awake() {
+  if (!aiScript) aiScript = GetComponent<AI>();
+}
+
+void Enemy::OnDestroy() {
+  // The standing-pose tweens of BalanceRg move the segments' transforms.
+  if (engine())
+    for (const Handle<Rigidbody>& segment : rgSegments)
+      if (segment) engine()->tweens().Kill(segment->transform());
+}
 
 void Enemy::AddWaypoint(SceneObject* waypoint) {
   if (!waypoint) return;
@@ -15,15 +97,146 @@ void Enemy::AddWaypoint(SceneObject* waypoint) {
   if (!known) waypoints.emplace_back(waypoint);
 }
 
-void Enemy::TakeDamage(int damage, bool oneShot) {
-  if (dead) return;
-  hp = oneShot ? 0 : hp - damage;
-  if (hp <= 0) Dead();
+SceneObject* Enemy::pelvisObject() const { return pelvis ? pelvis.get() : gameObject(); }
+
+Rigidbody* Enemy::pelvisBody() const { return pelvis ? pelvis->GetComponent<Rigidbody>() : nullptr; }
+
+// --- Set-up ---
+
+void Enemy::StartRgSettings() {
+  rgRotateValue.clear();
+  for (const Handle<Rigidbody>& segment : rgSegments) {
+    if (!segment) {
+      rgRotateValue.push_back(Quat::identity);
+      continue;
+    }
+    segment->constraints = RigidbodyConstraints::FreezeRotation;
+    segment->drag = static_cast<float>(drag);
+    segment->collisionDetectionMode = CollisionDetectionMode::Continuous;
+    rgRotateValue.push_back(segment->transform()->rotation());
+  }
+  // The standing pose around the pelvis, to stand up into after a fall.
+  standOffsets_.clear();
+  const Transform* hip = pelvis ? pelvis->transform() : nullptr;
+  if (!hip) return;
+  const Quat toHip = Quat::Inverse(hip->rotation());
+  for (const Handle<Rigidbody>& segment : rgSegments)
+    standOffsets_.push_back(segment ? toHip * (segment->transform()->position() - hip->position()) : Vec3::zero);
+  standHipHeight_ = hip->position().y - transform()->position().y;
+}
+
+void Enemy::StartSpeedSettings() {
+  const Settings* settings = GameSettings();
+  if (!settings) return;
+  speedRgMove = settings->speedRgEnemy;
+  currentSpeed = settings->speedRgEnemy;
+  speedEnemyMove = settings->speedEnemyMove;
+}
+
+void Enemy::GetGroundPosition() {
+  const PhysicsWorld* world = engine() ? PhysicsWorld::Of(*engine()) : nullptr;
+  if (!world) return;
+  const LayerMask floor = engine()->layers().GetMask({GameLayers::kFloorName});
+  RaycastHit hit;
+  if (world->Raycast(pelvisObject()->transform()->position(), Vec3::down, hit, kFloorProbe, floor))
+    highMainFloor = hit.point.y;
+}
+
+// --- Damage ---
+
+void Enemy::TakeHit(Transform* targetHit, Shell* /*shell*/) {
+  // The knife's own flight direction and aim flag come with the knife; until
+  // then the hit is taken as flying from the avatar at the hit part.
+  Vec3 direction = transform()->forward() * -1.0f;
+  if (targetHit && User::instance && User::instance->fighter) {
+    const Vec3 from = User::instance->fighter->transform()->position();
+    const Vec3 d = targetHit->position() - from;
+    if (d.sqrMagnitude() > 1e-6f) direction = d.normalized();
+  }
+  TakeKnifeHit(targetHit, direction, false);
+}
+
+void Enemy::TakeKnifeHit(Transform* targetHit, Vec3 knifeDirection, bool autoAim) {
+  const int layer = targetHit ? targetHit->gameObject()->layer() : -1;
+  const Settings* settings = GameSettings();
+  const Settings::EnemyForce forces = settings ? settings->enemyForce : Settings::EnemyForce{};
+  float up = 0, force = 0, damage = 1;
+  const bool wasDead = dead;
+  switch (layer) {
+    case GameLayers::kEnemyHead:
+      up = forces.headForceUp;
+      force = forces.headForce;
+      damage = 4;
+      if (!autoAim && !wasDead && User::instance) User::instance->ChangeTimeScale(0.1f, 0.5f, true, 0);
+      break;
+    case GameLayers::kEnemyBody:
+      up = forces.bodyForceUp;
+      force = forces.bodyForce;
+      break;
+    case GameLayers::kEnemyPart:
+      force = forces.otherBodyForce;
+      break;
+    default:
+      break;
+  }
+  const bool killed = TakeDamage(damage, false);
+  if (killed && autoAim && User::instance) User::instance->ChangeTimeScale(0.1f, 0.5f, true, 0);
+  Rigidbody* hitBody = targetHit ? targetHit->gameObject()->GetComponent<Rigidbody>() : nullptr;
+  if (hitBody) hitBody->AddForce(Vec3(knifeDirection.x, up, knifeDirection.z) * force, ForceMode::VelocityChange);
+}
+
+void Enemy::TakeHitBuster(Transform* /*targetHit*/, SceneObject* /*shellObj*/, IShell* shell) {
+  // The shells' conditions (freeze, shock, dynamite, disintegration) come with
+  // the boosters; a shell without one does nothing, as a plain shell would.
+  if (!shell) return;
+}
+
+bool Enemy::TakeDamage(float damage, bool oneShot) {
+  if (!knockDown) {
+    rgRotateValue.resize(rgSegments.size(), Quat::identity);
+    for (size_t i = 0; i < rgSegments.size(); ++i) {
+      if (!rgSegments[i]) continue;
+      rgRotateValue[i] = rgSegments[i]->transform()->rotation();
+      if (engine()) engine()->tweens().Kill(rgSegments[i]->transform());
+    }
+  }
+  knockDown = true;
+  StopAllRoutines();
+  WakingUpCoroutine = {};
+  attackCoroutine = {};
+  SetSegmentsStanding(false);
+  StopAttack();
+
+  HP = oneShot ? 0 : HP - damage;
+  if (face) {
+    if (dead) return false;
+    ShowFace(enemyMaterials.knockFace);
+  }
+  if (HP <= 0) {
+    if (dead) return false;
+    Haptic(engine(), true);
+    Dead();
+    return true;
+  }
+  Haptic(engine(), false);
+  WakingUpCoroutine = StartRoutine(WakeUp(1.3f));
+  return false;
 }
 
 void Enemy::Dead() {
   if (dead) return;
+  if (Level::instance && Level::instance->locationType == Settings::LocationType::Moon) SetRgGravityState(false);
   dead = true;
+  isAttacking = false;
+
+  if (face) {
+    ShowFace(enemyMaterials.deadFace);
+    face->material()->SetColor(Color(0.5f, 0.5f, 0.5f, 1));
+  }
+  if (mesh) {
+    if (enemyMaterials.onDeadChangeMaterial && enemyMaterials.dead) mesh->SetSharedMaterial(enemyMaterials.dead);
+    else mesh->material()->SetFloat("_Grayscale", 3);
+  }
 
   // The collider the stops gathered is the one on the enemy's own object.
   Collider* mainCollider = GetComponent<Collider>();
@@ -38,14 +251,182 @@ void Enemy::Dead() {
   StopAllRoutines();
 }
 
-SceneObject* Enemy::pelvisObject() const { return pelvis ? pelvis.get() : gameObject(); }
+void Enemy::ShowFace(const std::shared_ptr<Material>& material) {
+  if (face && material) face->SetSharedMaterial(material);
+}
 
-void Enemy::Describe(FieldList<Enemy>& f) {
-  f.Inherit<Player>()
-      .Field("enemyType", &Enemy::enemyType)
-      .Field("pelvis", &Enemy::pelvis)
-      .Field("hp", &Enemy::hp)
-      .Alias("HP");
+void Enemy::SetSegmentsStanding(bool standing) {
+  for (const Handle<Rigidbody>& segment : rgSegments) {
+    if (!segment) continue;
+    segment->constraints = standing ? RigidbodyConstraints::FreezeRotation : RigidbodyConstraints::None;
+    if (!standing) segment->drag = kLyingDrag;
+    segment->WakeUp();
+  }
+}
+
+Routine Enemy::WakeUp(float time) {
+  co_await WaitForSeconds(0.8f);
+  WaitUntil grounded([this] { return CheckGround(); });
+  co_await grounded;
+  co_await WaitForSeconds(time);
+  for (const Handle<Rigidbody>& segment : rgSegments)
+    if (segment) segment->drag = static_cast<float>(drag);
+  ShowFace(enemyMaterials.defaultFace);
+  co_await WaitForSeconds(1.0f);
+  StartRoutine(BalanceRg());
+}
+
+Routine Enemy::BalanceRg() {
+  if (dead) co_return;
+  co_await WaitForSeconds(0.3f);
+  // Up again: every segment goes back to its standing place around the
+  // pelvis, which stands over the ground where it lies, and its standing
+  // rotation, frozen there.
+  SetSegmentsStanding(true);
+  Rigidbody* hip = pelvisBody();
+  if (hip && standOffsets_.size() == rgSegments.size() && rgRotateValue.size() == rgSegments.size()) {
+    const Vec3 lying = hip->position();
+    float ground = rg ? rg->position().y : lying.y - standHipHeight_;
+    const PhysicsWorld* world = engine() ? PhysicsWorld::Of(*engine()) : nullptr;
+    const Settings* settings = GameSettings();
+    RaycastHit hit;
+    if (world && settings && world->Raycast(lying + Vec3::up * 0.5f, Vec3::down, hit, 3.0f, settings->groundMask))
+      ground = hit.point.y;
+    const Vec3 hipTarget(lying.x, ground + standHipHeight_, lying.z);
+    struct Pose {
+      Handle<Rigidbody> body;
+      Vec3 fromPosition, toPosition;
+      Quat fromRotation, toRotation;
+    };
+    std::vector<Pose> poses;
+    for (size_t i = 0; i < rgSegments.size(); ++i) {
+      Rigidbody* body = rgSegments[i].get();
+      if (!body) continue;
+      poses.push_back({body, body->position(), hipTarget + rgRotateValue[0] * standOffsets_[i], body->rotation(),
+                       rgRotateValue[i]});
+    }
+    if (engine())
+      TweenValue(engine()->tweens(), 0, 1, kStandUpTurn,
+                 [poses](float t) {
+                   for (const Pose& pose : poses) {
+                     if (!pose.body) continue;
+                     pose.body->SetPosition(Vec3::Lerp(pose.fromPosition, pose.toPosition, t));
+                     pose.body->SetRotation(Quat::Slerp(pose.fromRotation, pose.toRotation, t));
+                     pose.body->SetVelocity(Vec3::zero);
+                     pose.body->SetAngularVelocity(Vec3::zero);
+                   }
+                 })
+          .SetEase(Ease::Linear)
+          .SetLink(gameObject());
+  }
+  co_await WaitForSeconds(kStandUpTurn + 0.1f);
+  if (Rigidbody* root = rg.get(); root && pelvis) {
+    const Vec3 at = pelvis->transform()->position();
+    root->MovePosition({at.x, root->position().y, at.z});
+  }
+  knockDown = false;
+}
+
+// --- Attack ---
+
+void Enemy::Attack() {
+  if (isAttacking || knockDown || Cutscene) return;
+  isAttacking = true;
+  if (Rigidbody* hip = pelvisBody()) hip->SetVelocity(Vec3::zero);
+  attackCoroutine = StartRoutine(KillPlayer(0.75f));
+}
+
+Routine Enemy::KillPlayer(float delay) {
+  co_await WaitForSeconds(delay);
+  if (!Cutscene && User::instance && User::instance->fighter) User::instance->fighter->GetKilled();
+  StopAttack();
+}
+
+void Enemy::StopAttack() { isAttacking = false; }
+
+// --- Movement ---
+
+void Enemy::StopMove() { moveDirection = Vec3::zero; }
+
+void Enemy::LookToTargetRotation(SceneObject* target) {
+  if (!target) return;
+  const Vec3 from = pelvisObject()->transform()->position();
+  const Vec3 d = (target->transform()->position() - from).normalized();
+  moveDirection = Vec3(d.x, 0, d.z);
+  // The whole standing ragdoll turns with the root body toward the target.
+  Rigidbody* root = rg.get();
+  if (!root) return;
+  const Vec3 flat(d.x, 0, d.z);
+  if (flat.sqrMagnitude() < 1e-6f) return;
+  Quat rate = Quat(0, 0, 0, 0);
+  const Quat look = Quat::LookRotation(flat, Vec3::up);
+  root->MoveRotation(Utilities::QuaternionSmoothDamp(root->rotation(), look, rate, 0.1f, time().deltaTime()));
+}
+
+void Enemy::MovementRg() {
+  Rigidbody* hip = pelvisBody();
+  Rigidbody* root = rg.get();
+  if (!hip || !root) return;
+  Vec3 pull = (root->position() - hip->position()).normalized() * speedEnemyMove;
+  pull.y = 0;
+  hip->AddForce(pull, ForceMode::Force);
+}
+
+void Enemy::Gravity() {
+  if (knockDown || dead) return;
+  if (Rigidbody* hip = pelvisBody()) hip->AddForce({0, -2, 0}, ForceMode::VelocityChange);
+}
+
+void Enemy::Falling() {
+  if (knockDown || CheckGround()) return;
+  if (Rigidbody* hip = pelvisBody()) hip->AddForce({0, -600, 0}, ForceMode::Force);
+}
+
+bool Enemy::CheckGround() const {
+  const PhysicsWorld* world = engine() ? PhysicsWorld::Of(*engine()) : nullptr;
+  const Settings* settings = GameSettings();
+  if (!world || !settings) return true;
+  const SceneObject* origin = checkGround ? checkGround.get() : pelvisObject();
+  return !world->RaycastAll(origin->transform()->position(), Vec3::down, settings->rangeCheckGround, settings->groundMask)
+              .empty();
+}
+
+void Enemy::CountTimeFalling(float time) {
+  if (CheckGround()) {
+    timerTakeDamage = 0;
+    return;
+  }
+  timerTakeDamage += this->time().deltaTime();
+  if (timerTakeDamage >= time) {
+    timerTakeDamage = 0;
+    TakeDamage(1, false);
+  }
+}
+
+bool Enemy::CheckToDestroy() {
+  const float hipZ = pelvisObject()->transform()->position().z;
+  const float hipY = pelvisObject()->transform()->position().y;
+  const Fighter* avatar = User::instance ? User::instance->fighter.get() : nullptr;
+  const bool leftBehind = dead && avatar && hipZ < avatar->transform()->position().z - 10;
+  if (!leftBehind && hipY >= -20) return false;
+  scene()->Destroy(gameObject());
+  return true;
+}
+
+float Enemy::DistanceToPlayer() const {
+  const Fighter* avatar = User::instance ? User::instance->fighter.get() : nullptr;
+  if (!avatar) return std::numeric_limits<float>::infinity();
+  return Vec3::Distance(avatar->transform()->position(), pelvisObject()->transform()->position());
+}
+
+void Enemy::SetLayerRgSegments(int layer) {
+  for (const Handle<Rigidbody>& segment : rgSegments)
+    if (segment) segment->gameObject()->SetLayer(layer);
+}
+
+void Enemy::SetRgGravityState(bool state) {
+  for (const Handle<Rigidbody>& segment : rgSegments)
+    if (segment) segment->useGravity = state;
 }
 
 }  // namespace kp

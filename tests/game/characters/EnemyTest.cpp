@@ -34,16 +34,15 @@ TEST_F(EnemyTest, DamageTakesHitPointsAndAOneShotOrAnEmptyPoolKillsOnce) {
     Enemy* enemy = MakeEnemy({0, 0, 10});
     Level* level = MakeLevel(StraightPath(3));
     enemy->TakeDamage(c.damage, c.oneShot);
-    EXPECT_EQ(enemy->hp, c.hpAfter);
+    EXPECT_FLOAT_EQ(enemy->HP, static_cast<float>(c.hpAfter));
     EXPECT_EQ(enemy->dead, c.dies);
     EXPECT_EQ(level->countKillEnemy(), c.dies ? 1 : 0);
     EXPECT_EQ(level->allEnemies.size(), c.dies ? 0u : 1u);
 
-    // The dead take no more damage and never count twice.
-    enemy->TakeDamage(4, true);
+    // The dead still take hits but never report or count a second kill.
+    EXPECT_FALSE(enemy->TakeDamage(4, true) && c.dies);
     enemy->Dead();
     if (c.dies) {
-      EXPECT_EQ(enemy->hp, c.hpAfter);
       EXPECT_EQ(level->countKillEnemy(), 1);
     }
     EXPECT_TRUE(user->gameIsRunning) << "an enemy's death is no loss";
