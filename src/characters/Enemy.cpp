@@ -5,6 +5,7 @@
 #include <string>
 
 #include "avatar/Fighter.h"
+#include "avatar/Shell.h"
 #include "characters/AI.h"
 #include "core/GameLayers.h"
 #include "core/User.h"
@@ -144,16 +145,21 @@ void Enemy::GetGroundPosition() {
 
 // --- Damage ---
 
-void Enemy::TakeHit(Transform* targetHit, Shell* /*shell*/) {
-  // The knife's own flight direction and aim flag come with the knife; until
-  // then the hit is taken as flying from the avatar at the hit part.
+void Enemy::TakeHit(Transform* targetHit, Shell* shell) {
+  // Without a knife (a scripted hit) the hit flies from the avatar at the part.
   Vec3 direction = transform()->forward() * -1.0f;
-  if (targetHit && User::instance && User::instance->fighter) {
-    const Vec3 from = User::instance->fighter->transform()->position();
-    const Vec3 d = targetHit->position() - from;
+  if (shell && shell->knifeDirection.sqrMagnitude() > 1e-6f) {
+    direction = shell->knifeDirection;
+  } else if (targetHit && User::instance && User::instance->fighter) {
+    const Vec3 d = targetHit->position() - User::instance->fighter->transform()->position();
     if (d.sqrMagnitude() > 1e-6f) direction = d.normalized();
   }
-  TakeKnifeHit(targetHit, direction, false);
+  TakeKnifeHit(targetHit, direction, shell && shell->autoAim);
+  if (shell && shell->checkWall && targetHit) {
+    // About to be nailed to a wall: the pelvis is thrown at it.
+    if (Rigidbody* hip = pelvisBody())
+      hip->AddForce(Vec3(direction.x, 0, direction.z) * 30.0f, ForceMode::VelocityChange);
+  }
 }
 
 void Enemy::TakeKnifeHit(Transform* targetHit, Vec3 knifeDirection, bool autoAim) {
