@@ -82,6 +82,9 @@ void Shell::LaunchShell(Vec3 positionToWorld) {
   const Vec3 direction = d.sqrMagnitude() > 1e-8f ? d.normalized() : self->forward();
   self->SetRotation(Quat::LookRotation(direction) * Quat::AngleAxis(90, Vec3::forward));
 
+  // Colliders first: the body then joins the world with its shape (and its
+  // continuous collision detection sized to it).
+  SetColliders(true);
   if (rg) {
     rg->SetEnabled(true);
     rg->isKinematic = false;
@@ -92,7 +95,6 @@ void Shell::LaunchShell(Vec3 positionToWorld) {
   } else {
     LogWarning("Shell \"{}\": no body to launch; it stays where it is", gameObject()->name());
   }
-  SetColliders(true);
   EnableAutoDestroy();
   if (rotate) RotateKnife();
   if (additionalScale != 0 && model)
