@@ -38,7 +38,6 @@ constexpr float kWinDelay = 0.5f;         // real s from the last stop to the wi
 constexpr float kDeathLookPitch = -65;    // degrees: the view tips up after a refused revive
 constexpr float kDeathLookDelay = 0.2f;   // real s
 
-bool IsBossStage() { return Level::instance && Level::instance->stageType == Level::StageType::BossStage; }
 
 SceneObject* EscapeHelicopterBody() { return Helycopter::instance ? Helycopter::instance->body.get() : nullptr; }
 
@@ -161,7 +160,7 @@ void Fighter::SearchTarget() {
     const Vec3 p = User::instance->player ? User::instance->player->transform()->position() : transform()->position();
     camera->targetPosition = {camera->targetPosition.x, p.y, p.z};
   }
-  const bool boss = IsBossStage();
+  const bool boss = Level::IsBossStage();
   if (WaypointsManager* path = WaypointsManager::instance.get();
       !boss && path && path->numberWaypoint == static_cast<int32_t>(path->waypoints.size()))
     return;
@@ -215,7 +214,7 @@ Routine Fighter::Move(Handle<Waypoint> waypoint) {
     // Named waits: GCC 12 destroys a capturing temporary inside a co_await expression twice.
     WaitWhile enemiesLeft([waypoint] { return waypoint && HasLiveEnemies(*waypoint); });
     co_await enemiesLeft;
-    if (IsBossStage()) {
+    if (Level::IsBossStage()) {
       WaitUntil dronesDown([waypoint] { return !waypoint || waypoint->enemiesDone; });
       co_await dronesDown;
     }

@@ -165,8 +165,6 @@ std::string User::LevelName() const {
   return kp::LevelName(stageManager->currentStageData.stageNumber, static_cast<Settings::LocationType>(pack.locationType));
 }
 
-bool User::IsBossStage() const { return Level::instance && Level::instance->stageType == Level::StageType::BossStage; }
-
 void User::RunGame() {
   if (UIManager) {
     UIManager->HideStartMenu();
@@ -184,7 +182,7 @@ void User::RunGame() {
   if (EventsManager* events = Events(engine())) {
     const int n = stageManager ? stageManager->allStagesCount() : 0;
     events->SendEvent_LevelStart(stageManager ? stageManager->currentStageData.stageNumber : 0, LevelName(),
-                                 totalLevelsStarted, "default", 1, currentStage >= n, IsBossStage() ? "boss" : "normal",
+                                 totalLevelsStarted, "default", 1, currentStage >= n, Level::IsBossStage() ? "boss" : "normal",
                                  "classic");
   }
   onGameRunned.Raise();
@@ -197,7 +195,7 @@ void User::SendLevelFinish(const char* result, float progress) {
   const float seconds = static_cast<float>(time().unscaledTime()) - runGameTimeStamp;
   const int revives = UIManager && UIManager->reviveScreen ? UIManager->reviveScreen->revivesCount : 0;
   events->SendEvent_LevelFinish(stageManager ? stageManager->currentStageData.stageNumber : 0, LevelName(),
-                                totalLevelsStarted, "default", 1, currentStage >= n, IsBossStage() ? "boss" : "normal",
+                                totalLevelsStarted, "default", 1, currentStage >= n, Level::IsBossStage() ? "boss" : "normal",
                                 result, progress, seconds, revives, "classic");
 }
 

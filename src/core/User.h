@@ -119,7 +119,6 @@ class User : public Component, public ICurrency {
 
  private:
   void SendLevelFinish(const char* result, float progress);
-  bool IsBossStage() const;
 };
 
 }  // namespace kp

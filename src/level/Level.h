@@ -43,6 +43,8 @@ class Level : public Component {
   float currentLevelProgress = 0;                  // countKillEnemy / totalEnemiesCount
 
   int32_t countKillEnemy() const { return countKillEnemy_; }
+  // The created stage is a boss stage (false while no stage exists).
+  static bool IsBossStage() { return instance && instance->stageType != StageType::DefaultStage; }
 
   void StopEveryone(bool state);
   void CountEnemyKill();

@@ -33,7 +33,6 @@ constexpr float kModuleFade = 0.35f;
 constexpr float kPopDuration = 0.4f;
 constexpr float kButtonFadeOut = 0.25f;
 
-bool IsBossStage() { return Level::instance && Level::instance->stageType == Level::StageType::BossStage; }
 
 void PulseMedium(const Engine* engine) {
   if (GameServices* services = engine ? GameServices::Of(*engine) : nullptr) services->haptics().Medium();
@@ -101,10 +100,10 @@ void UIFinish::FinishMenu() {
   // The game controller has already advanced the counter: this is the 1-based number of the stage won.
   const int stage = User::instance ? User::instance->currentStage : 0;
   if (levelComplete)
-    levelComplete->text = IsBossStage() ? "BOSS LEVEL COMPLETED" : "LEVEL " + std::to_string(stage) + " COMPLETED";
+    levelComplete->text = Level::IsBossStage() ? "BOSS LEVEL COMPLETED" : "LEVEL " + std::to_string(stage) + " COMPLETED";
 
   InitializeSkinUnlock();
-  WinSequence(StageMoneys(IsBossStage(), kills));
+  WinSequence(StageMoneys(Level::IsBossStage(), kills));
   PulseMedium(engine());
 }
 
@@ -158,7 +157,7 @@ void UIFinish::FailMenu(bool instant) {
 
   const int stage = User::instance ? User::instance->currentStage : 0;
   if (levelComplete) {
-    levelComplete->text = IsBossStage() ? "BOSS LEVEL FAILED" : "LEVEL " + std::to_string(stage + 1) + " FAILED";
+    levelComplete->text = Level::IsBossStage() ? "BOSS LEVEL FAILED" : "LEVEL " + std::to_string(stage + 1) + " FAILED";
     levelComplete->color = Color::white;
   }
   if (instant) {

@@ -17,13 +17,8 @@ namespace {
 constexpr float kSliderSpeed = 0.5f;  // bar units per real second
 }
 
-bool UIGame::IsBossStage() const {
-  Level* level = Level::instance.get();
-  return level && level->stageType != Level::StageType::DefaultStage;
-}
-
 void UIGame::Start() {
-  if (IsBossStage()) {
+  if (Level::IsBossStage()) {
     if (bossSliderGroup)
       if (Slider* boss = bossSliderGroup->GetComponentInChildren<Slider>(true)) progressSlider = boss;
   } else if (progressLevelText) {
@@ -33,7 +28,7 @@ void UIGame::Start() {
 }
 
 void UIGame::ShowInGameSlider(float alpha) {
-  CanvasGroup* group = IsBossStage() ? bossSliderGroup.get() : sliderGroup.get();
+  CanvasGroup* group = Level::IsBossStage() ? bossSliderGroup.get() : sliderGroup.get();
   if (group) TweenFade(engine()->tweens(), *group, alpha, 0.35f).SetLink(this);
 }
 

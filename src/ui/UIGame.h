@@ -27,9 +27,6 @@ class UIGame : public UIScreen {
   void Start() override;
 
   static void Describe(FieldList<UIGame>& f);
-
- private:
-  bool IsBossStage() const;
 };
 
 }  // namespace kp

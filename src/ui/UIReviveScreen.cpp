@@ -41,8 +41,6 @@ constexpr float kNoThanksFadeIn = 1.0f;
 constexpr float kNoThanksAlpha = 0.5f;
 constexpr float kTimeout = 7.0f;
 
-bool IsBossStage() { return Level::instance && Level::instance->stageType == Level::StageType::BossStage; }
-
 // Scales `t` from 0 to its current scale, ease out-back, in real time.
 Tween PopIn(TweenManager& tweens, Transform& t, float delay) {
   const Vec3 target = t.localScale();
@@ -121,7 +119,7 @@ void UIReviveScreen::ShowReviveScreen() {
   }
   if (header) {
     const int stage = User::instance ? User::instance->currentStage : 0;
-    header->text = IsBossStage() ? "BOSS LEVEL FAILED" : "LEVEL " + std::to_string(stage + 1) + " FAILED";
+    header->text = Level::IsBossStage() ? "BOSS LEVEL FAILED" : "LEVEL " + std::to_string(stage + 1) + " FAILED";
   }
   if (counterProgressCenter) PopIn(tweens, *counterProgressCenter->transform(), kCentrePopDelay);
   if (reviveButton) {
