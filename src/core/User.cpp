@@ -359,22 +359,6 @@ void User::AddMoneys(int value, MoneyType moneyType, float animateTime) {
     UIManager->UpdateMoneyText(true, moneyType == MoneyType::SecondoryCurrency, -1, animateTime);
 }
 
-void User::RemoveMoneys(int value, MoneyType moneyType, float animateTime) {
-  Pulse(engine(), HapticImpact::Light);
-  bool changed = true;
-  switch (moneyType) {
-    case MoneyType::MainCurrency:
-      moneys -= value;
-      currentStageMoneys -= value;
-      break;
-    case MoneyType::SecondoryCurrency:
-      secondoryMoneys -= value;
-      currentStageSecondoryMoneys -= value;
-      break;
-    default: changed = false;
-  }
-  if (changed && animateTime > 0 && UIManager)
-    UIManager->UpdateMoneyText(true, moneyType == MoneyType::SecondoryCurrency, -1, animateTime);
-}
+void User::RemoveMoneys(int value, MoneyType moneyType, float animateTime) { AddMoneys(-value, moneyType, animateTime); }
 
 }  // namespace kp

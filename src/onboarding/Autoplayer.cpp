@@ -30,16 +30,6 @@ bool Shown(const Component* component) {
   return component && component->gameObject() && component->gameObject()->activeInHierarchy();
 }
 
-Vec2 ScreenCenter(const RectTransform& rect) {
-  Vec3 corners[4];
-  rect.GetWorldCorners(corners);
-  const Vec3 centre = (corners[0] + corners[2]) * 0.5f;
-  const Canvas* canvas = rect.GetComponentInParent<Canvas>(true);
-  const Camera* camera =
-      canvas && canvas->renderMode != CanvasRenderMode::ScreenSpaceOverlay ? canvas->worldCamera.get() : nullptr;
-  return RectTransformUtility::WorldToScreenPoint(camera, centre);
-}
-
 }  // namespace
 
 Autoplayer::Autoplayer(Engine& engine, std::uint64_t seed, int attempts)
@@ -51,7 +41,7 @@ std::optional<Vec2> Autoplayer::Clickable(const Button* button) {
   if (!rect) return std::nullopt;
   // Popping buttons grow from nothing: wait until they are full size.
   if (button->transform()->localScale().x < 0.95f) return std::nullopt;
-  return ScreenCenter(*rect);
+  return RectTransformUtility::ScreenCenterOf(*rect);
 }
 
 void Autoplayer::Follow(User& user) {

@@ -102,21 +102,10 @@ class GameHarness {
     script.Tap(at, heldFrames);
     Step(heldFrames + 1);
   }
-  // The screen point at the centre of a UI element.
-  static Vec2 ScreenCenterOf(const RectTransform& rect) {
-    Vec3 corners[4];
-    rect.GetWorldCorners(corners);
-    const Vec3 centre = (corners[0] + corners[2]) * 0.5f;
-    const Canvas* canvas = rect.GetComponentInParent<Canvas>(true);
-    const Camera* camera = canvas && canvas->renderMode != CanvasRenderMode::ScreenSpaceOverlay
-                               ? canvas->worldCamera.get()
-                               : nullptr;
-    return RectTransformUtility::WorldToScreenPoint(camera, centre);
-  }
   // Taps the centre of the element that `component` sits on.
   void TapUi(const Component& component) {
     const RectTransform* rect = component.GetComponent<RectTransform>();
-    if (rect) TapScreen(ScreenCenterOf(*rect));
+    if (rect) TapScreen(RectTransformUtility::ScreenCenterOf(*rect));
   }
   // The screen point where a world point appears in the main camera.
   Vec2 ScreenPointOf(Vec3 world) const {

@@ -61,4 +61,15 @@ Vec2 RectTransformUtility::WorldToScreenPoint(const Camera* camera, Vec3 world) 
   return {s.x, s.y};
 }
 
+Vec2 RectTransformUtility::ScreenCenterOf(const RectTransform& rect) {
+  Vec3 corners[4];
+  rect.GetWorldCorners(corners);
+  const Vec3 centre = (corners[0] + corners[2]) * 0.5f;
+  const Canvas* canvas = rect.GetComponentInParent<Canvas>(true);
+  const Camera* camera = canvas && canvas->effectiveRenderMode() != CanvasRenderMode::ScreenSpaceOverlay
+                             ? canvas->eventCamera()
+                             : nullptr;
+  return WorldToScreenPoint(camera, centre);
+}
+
 }  // namespace kp

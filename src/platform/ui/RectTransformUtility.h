@@ -20,6 +20,8 @@ bool RectangleContainsScreenPoint(const RectTransform& rect, Vec2 screen);
 // A world point on the screen through `camera`; without a camera (an overlay
 // canvas) the world point's x and y are already pixels.
 Vec2 WorldToScreenPoint(const Camera* camera, Vec3 world);
+// The screen point at the centre of the rectangle, through its canvas's camera.
+Vec2 ScreenCenterOf(const RectTransform& rect);
 }  // namespace RectTransformUtility
 
 }  // namespace kp
