@@ -6,7 +6,7 @@
 #include "platform/physics/FixedJoint.h"
 #include "platform/physics/HingeJoint.h"
 #include "platform/physics/MeshCollider.h"
-#include "platform/physics/Ragdoll.h"
+#include "platform/physics/RagdollBuilder.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/physics/SpringJoint.h"
@@ -24,7 +24,7 @@ void RegisterPhysicsComponents(TypeRegistry& registry) {
   registry.Register<CharacterJoint>("CharacterJoint");
   registry.Register<FixedJoint>("FixedJoint");
   registry.Register<SpringJoint>("SpringJoint");
-  registry.Register<Ragdoll>("Ragdoll");
+  registry.Register<RagdollBuilder>("RagdollBuilder");
 }
 
 }  // namespace kp

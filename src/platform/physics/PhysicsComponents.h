@@ -5,7 +5,7 @@ namespace kp {
 class TypeRegistry;
 
 // Registers the physics components (Rigidbody, the colliders, the joints and
-// Ragdoll) under their class names for template and scene files.
+// RagdollBuilder) under their class names for template and scene files.
 void RegisterPhysicsComponents(TypeRegistry& registry);
 
 }  // namespace kp

@@ -12,7 +12,7 @@
 #include "platform/log/LogCapture.h"
 #include "platform/physics/HingeJoint.h"
 #include "platform/physics/PhysicsComponents.h"
-#include "platform/physics/Ragdoll.h"
+#include "platform/physics/RagdollBuilder.h"
 #include "platform/scene/TypeRegistry.h"
 
 namespace kp::testing {
@@ -86,7 +86,7 @@ TEST_F(PhysicsAuthoringTest, ComponentsReadTheirAuthoredFields) {
 constexpr const char* kEnemy = R"({
   "objects": [{
     "name": "Enemy", "layer": "EnemyBody",
-    "components": [{"type": "Ragdoll", "fields": {"ragdoll": {"angularDrag": 0.1, "segments": [
+    "components": [{"type": "RagdollBuilder", "fields": {"ragdoll": {"angularDrag": 0.1, "segments": [
       {"name": "Hips", "position": [0, 1, 0], "shape": "Box", "size": [0.3, 0.2, 0.2], "mass": 3},
       {"name": "Head", "parent": "Hips", "position": [0, 0.4, 0], "shape": "Sphere", "radius": RADIUS, "mass": 1,
        "layer": "EnemyHead", "joint": "Character", "jointAxis": [0, 1, 0], "swingAxis": [0, 0, 1],
@@ -107,7 +107,7 @@ TEST_F(PhysicsAuthoringTest, ARagdollDeclaredInATemplateIsBuiltWithoutCode) {
   Write("templates/enemy.json", EnemyWithHeadRadius("0.12"));
   auto made = assets->Instantiate(h.scene(), "templates/enemy");
   ASSERT_TRUE(made.ok()) << made.error().ToString();
-  auto* ragdoll = made.value()->GetComponent<Ragdoll>();
+  auto* ragdoll = made.value()->GetComponent<RagdollBuilder>();
   ASSERT_EQ(ragdoll->segments().size(), 3u);
   SceneObject* head = ragdoll->Segment("Head");
   ASSERT_NE(head, nullptr);
@@ -122,7 +122,7 @@ TEST_F(PhysicsAuthoringTest, ARagdollDeclaredInATemplateIsBuiltWithoutCode) {
   // A copy of the live enemy keeps one set of segments.
   SceneObject* copy = assets->Instantiate(h.scene(), *made.value());
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->GetComponent<Ragdoll>()->segments().size(), 3u);
+  EXPECT_EQ(copy->GetComponent<RagdollBuilder>()->segments().size(), 3u);
   EXPECT_EQ(copy->transform()->GetDescendants(false).size(), 3u);
 }
 

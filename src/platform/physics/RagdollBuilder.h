@@ -12,7 +12,7 @@ namespace kp {
 // A ragdoll declared in a template: when it wakes it builds the segments of
 // `ragdoll` under its object (see BuildRagdoll). A copy of an object whose
 // segments exist already takes those over instead of building a second set.
-class Ragdoll : public Component {
+class RagdollBuilder : public Component {
  public:
   RagdollTemplate ragdoll;
 
@@ -23,7 +23,7 @@ class Ragdoll : public Component {
   // The segment of that name, or null.
   SceneObject* Segment(std::string_view name) const;
 
-  static void Describe(FieldList<Ragdoll>& f) { f.Field("ragdoll", &Ragdoll::ragdoll); }
+  static void Describe(FieldList<RagdollBuilder>& f) { f.Field("ragdoll", &RagdollBuilder::ragdoll); }
 
  private:
   std::vector<Handle<SceneObject>> segments_;

@@ -1,10 +1,10 @@
-#include "platform/physics/Ragdoll.h"
+#include "platform/physics/RagdollBuilder.h"
 
 #include "platform/scene/Scene.h"
 
 namespace kp {
 
-void Ragdoll::Awake() {
+void RagdollBuilder::Awake() {
   segments_.clear();
   if (ragdoll.segments.empty()) return;
   // Segments already under this object (a copy of a built ragdoll) are kept.
@@ -21,7 +21,7 @@ void Ragdoll::Awake() {
   for (SceneObject* o : found) segments_.emplace_back(o);
 }
 
-SceneObject* Ragdoll::Segment(std::string_view name) const {
+SceneObject* RagdollBuilder::Segment(std::string_view name) const {
   for (const Handle<SceneObject>& s : segments_)
     if (s && s->name() == name) return s.get();
   return nullptr;
