@@ -1,18 +1,22 @@
 #include "level/Level.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "avatar/Fighter.h"
 #include "avatar/Player.h"
 #include "bosses/Helycopter.h"
+#include "characters/AI.h"
 #include "characters/Enemy.h"
 #include "core/User.h"
 #include "core/Utilities.h"
 #include "level/StageManager.h"
 #include "level/Waypoint.h"
+#include "platform/assets/Assets.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
@@ -46,6 +50,17 @@ std::vector<Enemy*> LiveEnemies(const Scene& scene) {
   std::vector<Enemy*> enemies = scene.FindObjectsOfType<Enemy>();
   std::erase_if(enemies, [](const Enemy* e) { return e->gameObject()->destroying(); });
   return enemies;
+}
+
+// The first reference a replacing enemy cannot stand without ("" when none
+// is missing).
+std::string_view MissingEnemyReference(const Enemy& enemy) {
+  if (!enemy.pelvis) return "pelvis";
+  if (!enemy.checkGround) return "checkGround";
+  if (enemy.rgSegments.empty() ||
+      std::any_of(enemy.rgSegments.begin(), enemy.rgSegments.end(), [](const Handle<Rigidbody>& b) { return !b; }))
+    return "rgSegments";
+  return {};
 }
 
 SceneObject* FindNamedObject(const Scene& scene, std::string_view name) {
@@ -212,12 +227,58 @@ void Level::ReplaceEnemies(EnemyType type, const std::vector<TemplateRef>& templ
   Utilities::Shuffle(candidates, random());
   const std::vector<int32_t> plan =
       PlanReplacement(fraction, static_cast<int32_t>(candidates.size()), static_cast<int32_t>(templates.size()));
-  const auto replaced = std::count_if(plan.begin(), plan.end(), [](int32_t t) { return t >= 0; });
-  if (replaced == 0) return;
-  // Swapping a character for a template keeps its pose and AI settings; until
-  // that lands the chosen enemies stay as the designer placed them.
-  LogWarning("Level \"{}\": {} enemies are due for replacement by templates, which is not available yet",
-             gameObject()->name(), replaced);
+  std::vector<std::string_view> refused;  // each bad template is reported once
+  for (size_t j = 0; j < plan.size(); ++j) {
+    if (plan[j] < 0) continue;
+    const TemplateRef& look = templates[static_cast<size_t>(plan[j])];
+    if (std::find(refused.begin(), refused.end(), look.path) != refused.end()) continue;
+    if (!ReplaceEnemy(*candidates[j], look)) refused.push_back(look.path);
+  }
+}
+
+bool Level::ReplaceEnemy(Enemy& old, const TemplateRef& look) {
+  Assets* assets = engine() ? Assets::Of(*engine()) : nullptr;
+  if (!assets || look.empty()) return false;
+  const Vec3 position = old.transform()->position();
+  const Quat rotation = old.transform()->rotation();
+  const AI* oldAi = old.GetComponent<AI>();
+
+  // Built under an inactive holder, so that nothing of the new enemy wakes
+  // before it has been checked and given the old one's AI settings.
+  SceneObject* holder = scene()->CreateObject("EnemyReplacement");
+  holder->SetActive(false);
+  auto made = assets->Instantiate(*scene(), look.path, position, rotation, holder->transform());
+  if (!made) {
+    LogError("Level \"{}\": enemy template '{}': {}; the placed enemy stays", gameObject()->name(), look.path,
+             made.error().ToString());
+    scene()->DestroyImmediate(holder);
+    return false;
+  }
+  SceneObject* fresh = made.value();
+  const Enemy* enemy = fresh->GetComponent<Enemy>();
+  const std::string_view missing = enemy ? MissingEnemyReference(*enemy) : std::string_view();
+  if (!enemy || !missing.empty()) {
+    if (enemy)
+      LogError("Level \"{}\": enemy template '{}': its Enemy has no '{}'; the placed enemy stays",
+               gameObject()->name(), look.path, missing);
+    else
+      LogError("Level \"{}\": enemy template '{}' has no Enemy on its root; the placed enemy stays",
+               gameObject()->name(), look.path);
+    scene()->DestroyImmediate(holder);
+    return false;
+  }
+  if (AI* ai = fresh->GetComponent<AI>(); ai && oldAi) {
+    if (oldAi->isStatic) ai->isStatic = true;
+    ai->distanceFindPlayer = oldAi->distanceFindPlayer;
+  }
+
+  // At once, so that nothing later in this frame still sees the old one.
+  scene()->DestroyImmediate(old.gameObject());
+  std::erase_if(allEnemies, [](const Handle<Enemy>& e) { return !e; });
+  fresh->transform()->SetParent(transform(), true);  // wakes it, in the level's hierarchy
+  scene()->DestroyImmediate(holder);
+  if (Enemy* woken = fresh->GetComponent<Enemy>()) allEnemies.emplace_back(woken);
+  return true;
 }
 
 void Level::ReplaceHostage(const Settings::HostagePreset& /*preset*/) {

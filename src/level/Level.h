@@ -79,6 +79,11 @@ class Level : public Component {
   void ReplaceBigEnemies(const Settings::EnemyPreset& preset);
   void ReplaceHostage(const Settings::HostagePreset& preset);
   void ReplaceEnemies(EnemyType type, const std::vector<TemplateRef>& templates, float fraction);
+  // Swaps one placed enemy for an instance of `look` at its pose, under the
+  // level, carrying a static AI and the noticing distance over. A template that
+  // does not load or lacks what an enemy needs is refused with one error, and
+  // the placed enemy stays. True when swapped.
+  bool ReplaceEnemy(Enemy& old, const TemplateRef& look);
   // Gathers the stops' enemies again once every replacement and every stop's
   // own start-up of this frame have run.
   Routine AssignEnemies();

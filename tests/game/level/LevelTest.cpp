@@ -4,13 +4,12 @@
 #include <vector>
 
 #include "bosses/Helycopter.h"
+#include "game/level/LevelReplacementSupport.h"
 #include "game/level/LevelSceneSupport.h"
 #include "level/StageManager.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/tween/TransformTweens.h"
 #include "platform/tween/TweenManager.h"
-#include "ui/UILeaguesProgress.h"
-#include "ui/UIManager.h"
 
 namespace kp::test {
 namespace {
@@ -37,21 +36,8 @@ class LevelTest : public LevelScene {
     return vehicle;
   }
 
-  // A leagues strip that says `league`, and a catalogue whose pack i plays
-  // `locations[i]`.
-  void SetLeague(int league, std::vector<Settings::LocationType> locations = {}) {
-    SceneObject* ui = h.Create("UI");
-    user->UIManager = ui->AddComponent<UIManager>();
-    auto* strip = ui->AddComponent<UILeaguesProgress>();
-    strip->league = league;
-    user->UIManager->leaguesProgress = strip;
-    auto* catalogue = h.Create("StageManager")->AddComponent<StageManager>();
-    for (Settings::LocationType location : locations) {
-      StageManager::StagesPackData pack;
-      pack.locationType = location;
-      catalogue->stagesPacks.push_back(pack);
-    }
-    user->stageManager = catalogue;
+  void SetLeague(int league, const std::vector<Settings::LocationType>& locations = {}) {
+    test::SetLeague(h, *user, league, locations);
   }
 
   static Settings::LocationPreset Preset(Settings::LocationType type, Color fog, bool disableWater) {
