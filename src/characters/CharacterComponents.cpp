@@ -2,6 +2,9 @@
 
 #include "characters/AI.h"
 #include "characters/Enemy.h"
+#include "characters/Equipmentizer.h"
+#include "characters/Ragdoll.h"
+#include "characters/RagdollMovement.h"
 #include "platform/scene/TypeRegistry.h"
 
 namespace kp {
@@ -9,6 +12,9 @@ namespace kp {
 void RegisterCharacterComponents(TypeRegistry& registry) {
   registry.Register<Enemy>("Enemy");
   registry.Register<AI>("AI");
+  registry.Register<RagdollMovement>("RagdollMovement");
+  registry.Register<Ragdoll>("Ragdoll");
+  registry.Register<Equipmentizer>("Equipmentizer");
 }
 
 }  // namespace kp
