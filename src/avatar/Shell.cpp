@@ -1,12 +1,14 @@
 #include "avatar/Shell.h"
 
 #include <algorithm>
+#include <string_view>
 #include <cmath>
 #include <vector>
 
 #include "avatar/Fighter.h"
 #include "avatar/IDamageable.h"
 #include "avatar/WeaponHandler.h"
+#include "characters/AI.h"
 #include "characters/Enemy.h"
 #include "characters/EnemyType.h"
 #include "core/GameLayers.h"
@@ -14,7 +16,9 @@
 #include "platform/assets/Assets.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
+#include "platform/math/Bezier.h"
 #include "platform/math/Quat.h"
+#include "platform/math/Random.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
@@ -22,12 +26,15 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/tween/DelayedCall.h"
 #include "platform/tween/TransformTweens.h"
 #include "platform/tween/TweenManager.h"
+#include "platform/tween/ValueTweens.h"
 
 namespace kp {
 
@@ -36,6 +43,16 @@ namespace {
 const Settings* GameSettings() { return User::instance ? &User::instance->settings : nullptr; }
 
 bool InMask(LayerMask mask, int layer) { return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0; }
+
+// TODO(audio): play through the game's clip player once one maps keys to clips.
+void PlayClip(std::string_view key) { LogDebug("audio: {}", key); }
+
+// "knife_throw_1" or "knife_throw_2", even odds.
+void PlayThrowClip(Engine& engine) { PlayClip(engine.random().Coin() ? "knife_throw_1" : "knife_throw_2"); }
+
+const WeaponHandler* AvatarWeapon() {
+  return User::instance && User::instance->fighter ? User::instance->fighter->weaponHandler.get() : nullptr;
+}
 
 // Where a knife stuck in `target` is parented. A rotated child of an unevenly
 // scaled object (a wall box of 0.5 x 2.5 x 17) would be sheared with it, so
@@ -74,26 +91,30 @@ void Shell::SetColliders(bool on) {
   for (Collider* col : gameObject()->GetComponents<Collider>()) col->SetEnabled(on);
 }
 
-void Shell::LaunchShell(Vec3 positionToWorld) {
-  // TODO(audio): "knife_throw_1" or "knife_throw_2" at random once clips play by key.
-  Transform* self = transform();
-  self->DetachFromParent(true);
-  const Vec3 d = positionToWorld - self->position();
-  const Vec3 direction = d.sqrMagnitude() > 1e-8f ? d.normalized() : self->forward();
-  self->SetRotation(Quat::LookRotation(direction) * Quat::AngleAxis(90, Vec3::forward));
-
+void Shell::Release() {
+  transform()->DetachFromParent(true);
   // Colliders first: the body then joins the world with its shape (and its
   // continuous collision detection sized to it).
   SetColliders(true);
   if (rg) {
     rg->SetEnabled(true);
     rg->isKinematic = false;
-    const WeaponHandler* weapon =
-        User::instance && User::instance->fighter ? User::instance->fighter->weaponHandler.get() : nullptr;
-    const float speed = weapon ? weapon->speedShell : (GameSettings() ? GameSettings()->shellSpeed : 0.0f);
-    rg->AddForce(direction * speed, ForceMode::Impulse);
   } else {
     LogWarning("Shell \"{}\": no body to launch; it stays where it is", gameObject()->name());
+  }
+}
+
+void Shell::LaunchShell(Vec3 positionToWorld) {
+  if (engine()) PlayThrowClip(*engine());
+  Transform* self = transform();
+  const Vec3 d = positionToWorld - self->position();
+  const Vec3 direction = d.sqrMagnitude() > 1e-8f ? d.normalized() : self->forward();
+  Release();
+  self->SetRotation(Quat::LookRotation(direction) * Quat::AngleAxis(90, Vec3::forward));
+  if (rg) {
+    const WeaponHandler* weapon = AvatarWeapon();
+    const float speed = weapon ? weapon->speedShell : (GameSettings() ? GameSettings()->shellSpeed : 0.0f);
+    rg->AddForce(direction * speed, ForceMode::Impulse);
   }
   EnableAutoDestroy();
   if (rotate) RotateKnife();
@@ -101,6 +122,75 @@ void Shell::LaunchShell(Vec3 positionToWorld) {
     model->transform()->SetLocalScale(model->transform()->localScale() + Vec3::one * additionalScale);
   knifeDirection = direction;
   if (trail) trail->SetActive(true);
+}
+
+void Shell::CalculatedLaunch(Enemy* targetEnemy) {
+  if (!engine() || !targetEnemy) return;
+  PlayThrowClip(*engine());
+  Release();
+  autoAim = true;
+  nailToWalls = false;
+  // Placed along the path, not flown: gravity would only pull it off between placements.
+  if (rg) rg->useGravity = false;
+  const WeaponHandler* weapon = AvatarWeapon();
+  if (weapon && weapon->shellSpawnPoint) transform()->SetPosition(weapon->shellSpawnPoint->transform()->position());
+  pathTarget_ = targetEnemy;
+  pathStart_ = transform()->position();
+  pathEnd_ = pathStart_;
+  const Vec3 face = AimPoint();
+  const Vec3 toFace = face - pathStart_;
+  knifeDirection = toFace.sqrMagnitude() > 1e-8f ? toFace.normalized() : transform()->forward();
+  if (rotate) RotateKnife();
+  if (trail) trail->SetActive(true);
+
+  pathBend_ = static_cast<float>(engine()->random().Range(-90, 90));
+  LogInfo("Shell \"{}\": computed path bent {} degrees", gameObject()->name(), pathBend_);
+  pathMiddle_ = (pathStart_ + face) * 0.5f + (Quat::AngleAxis(pathBend_, Vec3::forward) * Vec3::up) * 2.0f;
+
+  calculatedPathTween.Kill();
+  Handle<Shell> self = this;
+  calculatedPathTween = TweenValue(engine()->tweens(), 0, autoAimFlyTime, toFace.magnitude() / kAutoAimSpeed,
+                                   [self](float t) {
+                                     if (self) self->PlaceOnPath(t);
+                                   })
+                            .SetEase(Ease::Linear)
+                            .SetLink(gameObject());
+  PlaceOnPath(0);
+}
+
+Vec3 Shell::AimPoint() {
+  Enemy* target = pathTarget_.get();
+  if (!target) return pathEnd_;
+  if (target->face) {
+    pathEnd_ = target->face->transform()->position();
+  } else {
+    SceneObject* aim = target->pelvisObject();
+    for (const Handle<Rigidbody>& segment : target->rgSegments)
+      if (segment && segment->gameObject()->layer() == GameLayers::kEnemyHead) aim = segment->gameObject();
+    pathEnd_ = aim->transform()->position();
+  }
+  return pathEnd_;
+}
+
+void Shell::PlaceOnPath(float t) {
+  const Vec3 face = AimPoint();
+  const float ahead = t + 0.01f;
+  Vec3 p, q;
+  if (autoAimCurvedTrajectory) {
+    p = QuadraticBezier(pathStart_, pathMiddle_, face, t);
+    q = QuadraticBezier(pathStart_, pathMiddle_, face, ahead);
+  } else {
+    p = Vec3::LerpUnclamped(pathStart_, face, t);
+    q = Vec3::LerpUnclamped(pathStart_, face, ahead);
+  }
+  const Vec3 along = q - p;
+  if (along.sqrMagnitude() > 1e-12f)
+    transform()->SetRotation(Quat::LookRotation(along.normalized()) * Quat::AngleAxis(pathBend_ + 90, Vec3::forward));
+  transform()->SetPosition(p);
+  if (rg) {
+    rg->SetVelocity(Vec3::zero);
+    rg->SetAngularVelocity(Vec3::zero);
+  }
 }
 
 void Shell::RotateKnife() {
@@ -132,6 +222,10 @@ void Shell::EnableAutoDestroy() {
 }
 
 void Shell::EnableMagicFire() {
+  if (magicFire) {
+    magicFire->Play();
+    return;
+  }
   const Settings* settings = GameSettings();
   Assets* assets = engine() ? Assets::Of(*engine()) : nullptr;
   if (!settings || settings->BoosterOnlyHeadshotsFire.empty() || !assets || !scene()) return;
@@ -140,8 +234,26 @@ void Shell::EnableMagicFire() {
     LogWarning("Shell \"{}\": BoosterOnlyHeadshotsFire: {}", gameObject()->name(), made.error().ToString());
     return;
   }
-  // TODO(effects): emit from the knife's mesh once particle shapes take a mesh renderer.
-  magicFire = made.value()->GetComponentInChildren<ParticleSystem>();
+  SceneObject* fire = made.value();
+  magicFire = fire->GetComponent<ParticleSystem>();
+  ParticleSystem* inner = nullptr;
+  if (fire->transform()->childCount() > 0)
+    inner = fire->transform()->GetChild(0)->gameObject()->GetComponent<ParticleSystem>();
+  // The flames rise from the knife itself, whatever its shape.
+  MeshRenderer* mesh = model ? model->GetComponentInChildren<MeshRenderer>() : nullptr;
+  if (!mesh) mesh = gameObject()->GetComponentInChildren<MeshRenderer>();
+  SkinnedMeshRenderer* skinned = mesh ? nullptr : gameObject()->GetComponentInChildren<SkinnedMeshRenderer>();
+  for (ParticleSystem* system : {magicFire.get(), inner}) {
+    if (!system) continue;
+    if (mesh) {
+      system->shape.shapeType = ParticleShapeType::MeshRenderer;
+      system->shape.meshRenderer = mesh;
+    } else if (skinned) {
+      system->shape.shapeType = ParticleShapeType::SkinnedMeshRenderer;
+      system->shape.skinnedMeshRenderer = skinned;
+    }
+  }
+  if (!magicFire) magicFire = fire->GetComponentInChildren<ParticleSystem>();
 }
 
 void Shell::OnCollisionEnter(const Collision& collision) {
@@ -156,8 +268,9 @@ void Shell::Hit(SceneObject* target) {
   isCollision = true;
   calculatedPathTween.Kill();
   const int layer = target->layer();
-  // TODO(audio): "hit_platform" on layers 9 and 10 once clips play by key.
-  (void)layer;
+  if (layer == GameLayers::kPlatform || layer == GameLayers::kWall) PlayClip("hit_platform");
+  // Off the computed path it is a falling knife again.
+  if (autoAim && rg) rg->useGravity = true;
   if (nailToWalls && DetectedHitWall()) {
     if (Enemy* struck = target->GetComponentInParent<Enemy>()) {
       enemy = struck;
@@ -212,7 +325,7 @@ void Shell::FixedUpdate() {
 }
 
 void Shell::CheckCollisionWall() {
-  if (!enemy) {
+  if (!enemy || enemy->isNail) {
     checkWall = false;
     return;
   }
@@ -223,12 +336,16 @@ void Shell::CheckCollisionWall() {
   RaycastHit hit;
   if (!world->SphereCast(transform()->position(), kWallProbeRadius, knifeDirection, hit, reach, settings->wallMask))
     return;
-  // TODO(enemy): mark the enemy nailed, free its segments' constraints and stop
-  // its ragdoll movement, balance and AI once the enemy has them.
   checkWall = false;
   Handle<Enemy> pinned = enemy;
+  enemy->isNail = true;
   enemy->TakeDamage(3, true);
-  if (!pinned || !hitPart) return;
+  if (!pinned) return;
+  for (const Handle<Rigidbody>& segment : pinned->rgSegments)
+    if (segment) segment->constraints = RigidbodyConstraints::None;
+  // TODO(enemy): stop its ragdoll movement and balance too once the enemy holds them.
+  if (pinned->aiScript) pinned->aiScript->SetEnabled(false);
+  if (!hitPart) return;
   auto* hinge = hitPart->gameObject()->AddComponent<HingeJoint>();
   Rigidbody* wallBody = hit.collider ? hit.collider->GetComponentInParent<Rigidbody>() : nullptr;
   if (wallBody) hinge->connectedBody = wallBody;

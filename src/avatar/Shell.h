@@ -18,10 +18,12 @@ class Transform;
 // The thrown knife: a body with a spinning model and a trail. In the hand it
 // sits under the weapon's shell holder with its collider and body off; the
 // launch frees it, pushes it toward the tapped point and lets physics fly it.
-// The first contact with a hit layer (settings.hitMask) reports the hit to the
-// touched object's IDamageable (on it or a parent); in a pierce layer the knife
-// sticks there for good. A launched knife that has not stuck removes itself
-// 7 s of real time after the launch.
+// With the auto-aim booster it is instead placed along a curve onto an
+// enemy's face. The first contact with a hit layer (settings.hitMask) reports
+// the hit to the touched object's IDamageable (on it or a parent); in a pierce
+// layer the knife sticks there for good; an enemy struck in front of a wall is
+// pinned to it. A ballistic knife that has not stuck removes itself 7 s of
+// real time after the launch.
 //
 // Knife templates: the Shell, its Rigidbody (authored disabled: the hand holds
 // it, not physics) and collider (authored disabled) on the root; `rotateAxis`
@@ -61,12 +63,20 @@ class Shell : public Component, public IShell {
   static constexpr float kWallProbeLength = 2.0f;
   static constexpr float kNailReach = 0.45f;
   static constexpr float kNailReachBig = 0.65f;
+  // Units per second along the computed path (its length is taken as the straight distance).
+  static constexpr float kAutoAimSpeed = 10.0f;
 
   // IShell. LaunchShell frees the knife from the hand and throws it at a world
   // point: one impulse of the avatar weapon's speedShell toward it.
   void LaunchShell(Vec3 positionToWorld) override;
   // A contact with a hit-layer object: damage, pin check, sticking.
   void Hit(SceneObject* target) override;
+
+  // The auto-aimed launch: from the weapon's shellSpawnPoint along a quadratic
+  // curve bent 2 units to a random side onto `targetEnemy`'s face, at 10 units
+  // per second of scaled time, placed at every step of the path. Never pins,
+  // never removes itself; a dead target's face is still followed.
+  void CalculatedLaunch(Enemy* targetEnemy);
 
   // Sticks the knife into `target` at conctactPoint: no body, parented there.
   void Pierce(Transform* target);
@@ -78,10 +88,13 @@ class Shell : public Component, public IShell {
   void RotateKnife();
   // Starts the kLifetime real-time self-removal.
   void EnableAutoDestroy();
-  // Lights settings.BoosterOnlyHeadshotsFire on the knife.
+  // Lights settings.BoosterOnlyHeadshotsFire on the knife, its flames rising
+  // from the knife's own mesh; lit again when it was stopped.
   void EnableMagicFire();
 
   bool isPierced() const { return pierced_; }
+  // The bend of the computed path in degrees about the world z axis, [-90, 90).
+  float pathBend() const { return pathBend_; }
 
   void FixedUpdate() override;
   void OnCollisionEnter(const Collision& collision) override;
@@ -91,8 +104,20 @@ class Shell : public Component, public IShell {
 
  private:
   void SetColliders(bool on);
+  // Leaves the hand: detached, colliders and body on.
+  void Release();
+  // Where the computed path ends now: the face, else the head segment, else the
+  // pelvis; the last known place once the enemy is gone.
+  Vec3 AimPoint();
+  void PlaceOnPath(float t);
+
   Tween spin_;
   bool pierced_ = false;
+  Handle<Enemy> pathTarget_;
+  Vec3 pathStart_;
+  Vec3 pathMiddle_;
+  Vec3 pathEnd_;
+  float pathBend_ = 0;
 };
 
 }  // namespace kp
