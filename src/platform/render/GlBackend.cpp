@@ -475,8 +475,11 @@ class GlBackend final : public RenderBackend {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, f.color, 0);
     glGenRenderbuffers(1, &f.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, f.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, f.depth);
+    // Float depth without stencil (nothing uses one): the software rasterizer
+    // tests and writes it without masking out stencil bits, at the precision
+    // of 24-bit depth near the far plane.
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32F, width, height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, f.depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       LogError("The {}x{} frame buffer is incomplete; frames will be empty", width, height);
   }

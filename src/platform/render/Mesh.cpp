@@ -266,18 +266,43 @@ std::shared_ptr<Mesh> Mesh::CreateQuad(float size) {
   return m;
 }
 
+const Mesh& Mesh::DetailFor(float projectedRadius) const {
+  const Mesh* m = this;
+  while (m->lowDetail && projectedRadius < m->lowDetailBelow) m = m->lowDetail.get();
+  return *m;
+}
+
 std::shared_ptr<Mesh> Mesh::Builtin(std::string_view name) {
   static const std::map<std::string, std::shared_ptr<Mesh>, std::less<>> builtins = [] {
-    auto withLod = [](std::shared_ptr<Mesh> fine, std::shared_ptr<Mesh> coarse) {
-      coarse->name = fine->name + " (low)";
-      fine->lowDetail = std::move(coarse);
+    // Each level is drawn below the given projected bounds radius (of the
+    // fine mesh): where its outline strays at most a pixel and a half from the
+    // true shape on a 1280-pixel tall screen.
+    struct Level {
+      std::shared_ptr<Mesh> mesh;
+      float below;
+    };
+    auto chain = [](std::shared_ptr<Mesh> fine, std::vector<Level> levels) {
+      Mesh* at = fine.get();
+      const char* names[] = {" (medium)", " (low)", " (lowest)"};
+      for (size_t i = 0; i < levels.size(); ++i) {
+        levels[i].mesh->name = fine->name + names[std::min<size_t>(i, 2)];
+        at->lowDetail = levels[i].mesh;
+        at->lowDetailBelow = levels[i].below;
+        at = at->lowDetail.get();
+      }
       return fine;
     };
     return std::map<std::string, std::shared_ptr<Mesh>, std::less<>>{
         {"Cube", CreateBox()},
-        {"Sphere", withLod(CreateSphere(), CreateSphere(0.5f, 10, 6))},
-        {"Capsule", withLod(CreateCapsule(), CreateCapsule(0.5f, 2, 10, 4))},
-        {"Cylinder", withLod(CreateCylinder(), CreateCylinder(0.5f, 2, 10))},
+        {"Sphere", chain(CreateSphere(), {{CreateSphere(0.5f, 16, 10), 0.13f},
+                                          {CreateSphere(0.5f, 10, 6), 0.05f},
+                                          {CreateSphere(0.5f, 6, 4), 0.022f}})},
+        {"Capsule", chain(CreateCapsule(), {{CreateCapsule(0.5f, 2, 16, 8), 0.15f},
+                                            {CreateCapsule(0.5f, 2, 10, 4), 0.05f},
+                                            {CreateCapsule(0.5f, 2, 6, 4), 0.032f}})},
+        {"Cylinder", chain(CreateCylinder(), {{CreateCylinder(0.5f, 2, 16), 0.28f},
+                                              {CreateCylinder(0.5f, 2, 10), 0.05f},
+                                              {CreateCylinder(0.5f, 2, 6), 0.04f}})},
         {"Plane", CreatePlane()},
         {"Quad", CreateQuad()},
     };

@@ -47,10 +47,14 @@ class Mesh {
   SubMesh subMesh(int index) const;
 
   // A coarser stand-in drawn instead when the mesh looks small: when its bounds'
-  // radius is below lowDetailBelow of the view's half height. The curved
-  // primitives come with one.
+  // radius is below lowDetailBelow of the view's half height. The stand-in may
+  // have its own, for smaller still (compared with the same radius, of this
+  // mesh's bounds). The curved primitives come with such a chain.
   std::shared_ptr<Mesh> lowDetail;
   float lowDetailBelow = 0.05f;
+  // The level of this chain to draw at a projected bounds radius (fraction of
+  // the view's half height).
+  const Mesh& DetailFor(float projectedRadius) const;
 
   // Object-space box around the positions (refreshed by RecalculateBounds).
   Bounds bounds;

@@ -16,16 +16,16 @@ Bounds MeshRenderer::bounds() const {
 void MeshRenderer::Collect(const RenderView& view, DrawList& out) {
   if (!mesh || mesh->indices.empty()) return;
   const Mat4 model = transform()->localToWorldMatrix();
-  if (!view.IsVisible(TransformBounds(model, mesh->bounds))) {
+  const Bounds world = TransformBounds(model, mesh->bounds);
+  if (!view.IsVisible(world)) {
     ++out.culled;
     return;
   }
   const Mesh* drawn = mesh.get();
   if (mesh->lowDetail) {
-    const Bounds world = TransformBounds(model, mesh->bounds);
     const float depth = std::max(view.Depth(world.center), 1e-3f);
     const float scale = view.projection(1, 1) * (view.orthographic ? 1.0f : 1.0f / depth);
-    if (world.extents.magnitude() * scale < mesh->lowDetailBelow) drawn = mesh->lowDetail.get();
+    drawn = &mesh->DetailFor(world.extents.magnitude() * scale);
   }
   for (int i = 0; i < drawn->subMeshCount(); ++i) out.AddMesh(*drawn, i, model, DrawMaterial(i), sortingOrder);
 }
