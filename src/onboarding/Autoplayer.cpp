@@ -1,8 +1,14 @@
 #include "onboarding/Autoplayer.h"
 
+#include "avatar/Fighter.h"
+#include "avatar/WeaponHandler.h"
+#include "characters/Enemy.h"
+#include "core/GameLayers.h"
 #include "core/User.h"
 #include "level/Level.h"
 #include "platform/engine/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/Button.h"
@@ -20,14 +26,24 @@ namespace kp {
 
 namespace {
 
-// A player's pace: a second or so between taps at the game view.
+// A player's pace: a second or so between taps at the game view, and a
+// quicker one while an enemy is in view, bounded by the knife's reload.
 constexpr float kMinTapInterval = 0.7f;
 constexpr float kMaxTapInterval = 1.4f;
+constexpr float kMinAimInterval = 0.3f;
+constexpr float kMaxAimInterval = 0.55f;
 // Buttons that pop in are tapped once they have settled.
 constexpr float kSettleSeconds = 0.4f;
 
 bool Shown(const Component* component) {
   return component && component->gameObject() && component->gameObject()->activeInHierarchy();
+}
+
+// The head's hit zone: the collider on the head layer among the enemy's parts.
+const Collider* HeadOf(const Enemy& enemy) {
+  for (const Collider* col : enemy.GetComponentsInChildren<Collider>())
+    if (col->gameObject()->layer() == GameLayers::kEnemyHead) return col;
+  return nullptr;
 }
 
 }  // namespace
@@ -68,9 +84,50 @@ void Autoplayer::EndAttempt(bool won) {
   current_.reset();
 }
 
+std::optional<Vec2> Autoplayer::NearestHeadOnScreen(const Camera& camera, const Level& level) {
+  const Rect view = camera.pixelRect();
+  const Vec3 eye = camera.transform()->position();
+  std::optional<Vec2> nearest;
+  float nearestDistance = 0;
+  for (const Handle<Enemy>& enemy : level.allEnemies) {
+    if (!enemy || enemy->dead) continue;
+    const Collider* head = HeadOf(*enemy);
+    if (!head) continue;
+    const Vec3 at = head->bounds().center;
+    const Vec3 screen = camera.WorldToScreenPoint(at);
+    if (screen.z <= 0 || screen.x < view.xMin() || screen.x >= view.xMax() || screen.y < view.yMin() ||
+        screen.y >= view.yMax())
+      continue;
+    const float distance = (at - eye).magnitude();
+    if (nearest && distance >= nearestDistance) continue;
+    nearest = Vec2{screen.x, screen.y};
+    nearestDistance = distance;
+  }
+  return nearest;
+}
+
+std::optional<Vec2> Autoplayer::GameViewTap() {
+  User* user = User::instance.get();
+  const WeaponHandler* weapon = user->fighter ? user->fighter->weaponHandler.get() : nullptr;
+  if (weapon && (!weapon->readyToThrow || !weapon->canThrow)) return std::nullopt;
+  const Camera* camera = user->UIManager ? user->UIManager->mainCamera.get() : nullptr;
+  if (camera && Level::instance) {
+    if (const std::optional<Vec2> head = NearestHeadOnScreen(*camera, *Level::instance)) {
+      aimed_ = true;
+      return Vec2{head->x + random_.Range(-kAimErrorPixels, kAimErrorPixels),
+                  head->y + random_.Range(-kAimErrorPixels, kAimErrorPixels)};
+    }
+  }
+  // Into the game view, below the top bar and above the bottom of the screen.
+  const Screen screen = Screen::Of(*engine_);
+  return Vec2{random_.Range(0.2f, 0.8f) * static_cast<float>(screen.width),
+              random_.Range(0.3f, 0.75f) * static_cast<float>(screen.height)};
+}
+
 std::optional<Vec2> Autoplayer::NextTap() {
   User* user = User::instance.get();
   kp::UIManager* ui = user ? user->UIManager.get() : nullptr;
+  aimed_ = false;
   if (!user || !ui) return std::nullopt;
 
   if (UIReviveScreen* revive = ui->reviveScreen.get(); Shown(revive)) {
@@ -97,12 +154,7 @@ std::optional<Vec2> Autoplayer::NextTap() {
         if (auto at = Clickable(button)) return at;
     return std::nullopt;
   }
-  if (user->gameIsRunning) {
-    // Into the game view, below the top bar and above the bottom of the screen.
-    const Screen screen = Screen::Of(*engine_);
-    return Vec2{random_.Range(0.2f, 0.8f) * static_cast<float>(screen.width),
-                random_.Range(0.3f, 0.75f) * static_cast<float>(screen.height)};
-  }
+  if (user->gameIsRunning) return GameViewTap();
   return std::nullopt;
 }
 
@@ -121,7 +173,9 @@ void Autoplayer::Produce(int64_t /*frame*/, std::vector<InputEvent>& events) {
   events.push_back(InputEvent::Pointer(true, *at));
   releaseAt_ = *at;
   const bool playing = User::instance && User::instance->gameIsRunning;
-  nextActionAt_ = now + (playing ? random_.Range(kMinTapInterval, kMaxTapInterval) : kSettleSeconds);
+  nextActionAt_ = now + (!playing ? kSettleSeconds
+                         : aimed_ ? random_.Range(kMinAimInterval, kMaxAimInterval)
+                                  : random_.Range(kMinTapInterval, kMaxTapInterval));
 }
 
 }  // namespace kp

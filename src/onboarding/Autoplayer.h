@@ -14,13 +14,17 @@
 namespace kp {
 
 class Button;
+class Camera;
 class Engine;
+class Level;
 class User;
 
 // The built-in player: drives the real pointer the way a player would. It taps
-// the start control, then taps into the game view while an attempt runs, takes
-// the revive offer's video or "no thanks" by a seeded coin, and presses the win
-// or lose button to go on. It keeps a record of every attempt it saw end.
+// the start control; while an attempt runs it throws at the head of the nearest
+// enemy in view (a few pixels off, as a thumb is) whenever a knife is in the
+// hand, and taps about the game view at a slower pace when no enemy is in view;
+// it takes the revive offer's video or "no thanks" by a seeded coin, and presses
+// the win or lose button to go on. It keeps a record of every attempt it saw end.
 class Autoplayer final : public InputSource {
  public:
   struct Attempt {
@@ -36,6 +40,13 @@ class Autoplayer final : public InputSource {
 
   void Produce(int64_t frame, std::vector<InputEvent>& events) override;
 
+  // How far (pixels, along each screen axis) an aimed tap may land from the head.
+  static constexpr float kAimErrorPixels = 3.0f;
+
+  // The screen point of the head of the living enemy of `level` nearest to
+  // `camera` among those in its view (in front of it and inside the screen).
+  static std::optional<Vec2> NearestHeadOnScreen(const Camera& camera, const Level& level);
+
   const std::vector<Attempt>& attempts() const { return finished_; }
   bool done() const { return static_cast<int>(finished_.size()) >= wanted_; }
 
@@ -44,6 +55,8 @@ class Autoplayer final : public InputSource {
   void EndAttempt(bool won);
   // The control to tap now, if any: a screen point.
   std::optional<Vec2> NextTap();
+  // While an attempt runs: the aimed or the idle tap, once a knife is in the hand.
+  std::optional<Vec2> GameViewTap();
   static std::optional<Vec2> Clickable(const Button* button);
 
   Engine* engine_;
@@ -56,6 +69,7 @@ class Autoplayer final : public InputSource {
   ScopedListener onRun_, onWin_, onFail_;
   std::optional<Vec2> releaseAt_;   // a press waiting for its release next frame
   double nextActionAt_ = 0;         // real seconds
+  bool aimed_ = false;              // the last tap went at a head
   int reviveChoice_ = -1;           // -1 undecided, 0 "no thanks", 1 the video
 };
 
