@@ -1,17 +1,22 @@
 #include "characters/Enemy.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
 #include "avatar/Fighter.h"
 #include "avatar/Shell.h"
 #include "characters/AI.h"
+#include "characters/Condition.h"
+#include "characters/ProceduralRagdoll.h"
+#include "characters/RagdollMovement.h"
 #include "core/GameLayers.h"
 #include "core/User.h"
 #include "core/Utilities.h"
 #include "level/Level.h"
 #include "level/Waypoint.h"
+#include "platform/assets/Assets.h"
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/math/Random.h"
@@ -42,8 +47,12 @@ constexpr float kLyingDrag = 0.2f;
 constexpr float kStandUpTurn = 0.3f;
 // Reach of the pelvis probe for the floor (GetGroundPosition).
 constexpr float kFloorProbe = 10.0f;
+// Seconds a hit effect is kept: its particles are gone by then.
+constexpr float kHitEffectLife = 1.5f;
 
 const Settings* GameSettings() { return User::instance ? &User::instance->settings : nullptr; }
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void Haptic(const Engine* engine, bool medium) {
   GameServices* services = engine ? GameServices::Of(*engine) : nullptr;
@@ -73,6 +82,9 @@ void Enemy::Describe(FieldList<Enemy>& f) {
       .Field("weapon", &Enemy::weapon)
       .Field("rgSegments", &Enemy::rgSegments)
       .Field("enemyMaterials", &Enemy::enemyMaterials)
+      .Field("condition", &Enemy::condition)
+      .Field("proceduralRagdoll", &Enemy::proceduralRagdoll)
+      .Field("ragdollMovement", &Enemy::ragdollMovement)
       .Field("aiScript", &Enemy::aiScript)
       .Field("HP", &Enemy::HP)
       .Alias("hp")
@@ -80,9 +92,36 @@ void Enemy::Describe(FieldList<Enemy>& f) {
       .Field("failEnemy", &Enemy::failEnemy);
 }
 
+std::string Enemy::MissingReference(const Enemy& enemy) {
+  if (!enemy.pelvis) return "pelvis";
+  if (!enemy.checkGround) return "checkGround";
+  if (enemy.rgSegments.empty()) return "rgSegments";
+  return {};
+}
+
 void Enemy::Awake() {
   if (!aiScript) aiScript = GetComponent<AI>();
+  // A bare Enemy added in code has no AI: nothing drives its ragdoll, so it
+  // needs none. An enemy that acts must have one.
+  if (!aiScript) return;
+  const std::string missing = MissingReference(*this);
+  if (missing.empty()) return;
+  // Nothing records which template built an object; its root keeps the template's name.
+  LogError("Enemy template \"{}\": required field \"{}\" is not set; the enemy is taken out of play",
+           gameObject()->name(), missing);
+  // The stage's level counted its enemies before they woke.
+  if (Level* level = Level::instance.get()) {
+    const bool listed = std::any_of(level->allEnemies.begin(), level->allEnemies.end(),
+                                    [this](const Handle<Enemy>& e) { return e.get() == this; });
+    level->RemoveEnemyData(this);
+    if (listed && level->stageType == Level::StageType::DefaultStage && level->totalEnemiesCount > 0)
+      --level->totalEnemiesCount;
+  }
+  dead = true;
+  scene()->Destroy(gameObject());
 }
+
+void Enemy::FixedUpdate() { RescueBlownUpRagdoll(); }
 
 void Enemy::OnDestroy() {
   // The standing-pose tweens of BalanceRg move the segments' transforms.
@@ -155,6 +194,9 @@ void Enemy::TakeHit(Transform* targetHit, Shell* shell) {
     if (d.sqrMagnitude() > 1e-6f) direction = d.normalized();
   }
   TakeKnifeHit(targetHit, direction, shell && shell->autoAim);
+  // A scripted hit has no knife: its effect shows on the part.
+  if (shell) ShowHitEffect(shell->transform()->position());
+  else if (targetHit) ShowHitEffect(targetHit->position());
   if (shell && shell->checkWall && targetHit) {
     // About to be nailed to a wall: the pelvis is thrown at it.
     if (Rigidbody* hip = pelvisBody())
@@ -163,6 +205,7 @@ void Enemy::TakeHit(Transform* targetHit, Shell* shell) {
 }
 
 void Enemy::TakeKnifeHit(Transform* targetHit, Vec3 knifeDirection, bool autoAim) {
+  // TODO(audio): "hit_enemy_1".."hit_enemy_5" at random while alive, once clips play by key.
   const int layer = targetHit ? targetHit->gameObject()->layer() : -1;
   const Settings* settings = GameSettings();
   const Settings::EnemyForce forces = settings ? settings->enemyForce : Settings::EnemyForce{};
@@ -191,10 +234,51 @@ void Enemy::TakeKnifeHit(Transform* targetHit, Vec3 knifeDirection, bool autoAim
   if (hitBody) hitBody->AddForce(Vec3(knifeDirection.x, up, knifeDirection.z) * force, ForceMode::VelocityChange);
 }
 
-void Enemy::TakeHitBuster(Transform* /*targetHit*/, SceneObject* /*shellObj*/, IShell* shell) {
-  // The shells' conditions (freeze, shock, dynamite, disintegration) come with
-  // the boosters; a shell without one does nothing, as a plain shell would.
-  if (!shell) return;
+void Enemy::ShowHitEffect(Vec3 at) {
+  const Settings* settings = GameSettings();
+  Assets* assets = engine() ? Assets::Of(*engine()) : nullptr;
+  if (!settings || !assets) return;
+  if (settings->hitParticles.size() < 3) {
+    if (!warnedHitEffect_)
+      LogWarning("Enemy \"{}\": settings hitParticles names {} effects, 3 are needed; hits show none",
+                 gameObject()->name(), settings->hitParticles.size());
+    warnedHitEffect_ = true;
+    return;
+  }
+  const size_t index = dead ? 2 : static_cast<size_t>(random().Range(0, 2));
+  lastHitEffect = settings->hitParticles[index].path;
+  lastHitEffectObject.Reset();
+  if (lastHitEffect.empty()) return;
+  auto made = assets->Instantiate(*scene(), lastHitEffect, at, Quat::identity);
+  if (made) {
+    lastHitEffectObject = made.value();
+    scene()->Destroy(made.value(), kHitEffectLife);
+    return;
+  }
+  if (!warnedHitEffect_)
+    LogWarning("Enemy \"{}\": hitParticles[{}]: {}", gameObject()->name(), index, made.error().ToString());
+  warnedHitEffect_ = true;
+}
+
+void Enemy::TakeHitBuster(Transform* /*targetHit*/, SceneObject* shellObj, IShell* shell) {
+  if (!shell || !condition) return;
+  switch (shell->shellKind()) {
+    case ShellKind::FreezeShell:
+      condition->Freeze(this);
+      break;
+    case ShellKind::LightingShell:
+      condition->Shocked(this);
+      break;
+    case ShellKind::DynamiteShell:
+    case ShellKind::BazukaShell:
+      condition->Dynamite(this, shellObj);
+      break;
+    case ShellKind::ThanosShell:
+      condition->Thanos(this);
+      break;
+    default:
+      break;
+  }
 }
 
 bool Enemy::TakeDamage(float damage, bool oneShot) {
@@ -212,6 +296,8 @@ bool Enemy::TakeDamage(float damage, bool oneShot) {
   attackCoroutine = {};
   SetSegmentsStanding(false);
   StopAttack();
+  if (ragdollMovement) ragdollMovement->SetMovementState(false);
+  if (proceduralRagdoll) proceduralRagdoll->balance = false;
 
   HP = oneShot ? 0 : HP - damage;
   if (face) {
@@ -234,13 +320,20 @@ void Enemy::Dead() {
   if (Level::instance && Level::instance->locationType == Settings::LocationType::Moon) SetRgGravityState(false);
   dead = true;
   isAttacking = false;
+  if (ragdollMovement) {
+    ragdollMovement->isAttack = false;
+    ragdollMovement->SetEnabled(false);
+  }
+  if (proceduralRagdoll) proceduralRagdoll->SetEnabled(false);
 
   if (face) {
     ShowFace(enemyMaterials.deadFace);
     face->material()->SetColor(Color(0.5f, 0.5f, 0.5f, 1));
   }
   if (mesh) {
-    if (enemyMaterials.onDeadChangeMaterial && enemyMaterials.dead) mesh->SetSharedMaterial(enemyMaterials.dead);
+    const bool shocked = condition && condition->typeCondition == Condition::TypeCondition::Shocked;
+    if (enemyMaterials.onDeadChangeMaterial && enemyMaterials.dead && !shocked)
+      mesh->SetSharedMaterial(enemyMaterials.dead);
     else mesh->material()->SetFloat("_Grayscale", 3);
   }
 
@@ -277,9 +370,21 @@ Routine Enemy::WakeUp(float time) {
   co_await WaitForSeconds(time);
   for (const Handle<Rigidbody>& segment : rgSegments)
     if (segment) segment->drag = static_cast<float>(drag);
+  if (proceduralRagdoll) proceduralRagdoll->balance = true;
+  if (condition) condition->isFly = false;
   ShowFace(enemyMaterials.defaultFace);
   co_await WaitForSeconds(1.0f);
   StartRoutine(BalanceRg());
+}
+
+Vec3 Enemy::StandingHipOver(Vec3 lying) const {
+  float ground = rg ? rg->position().y : lying.y - standHipHeight_;
+  const PhysicsWorld* world = engine() ? PhysicsWorld::Of(*engine()) : nullptr;
+  const Settings* settings = GameSettings();
+  RaycastHit hit;
+  if (world && settings && world->Raycast(lying + Vec3::up * 0.5f, Vec3::down, hit, 3.0f, settings->groundMask))
+    ground = hit.point.y;
+  return {lying.x, ground + standHipHeight_, lying.z};
 }
 
 Routine Enemy::BalanceRg() {
@@ -291,14 +396,7 @@ Routine Enemy::BalanceRg() {
   SetSegmentsStanding(true);
   Rigidbody* hip = pelvisBody();
   if (hip && standOffsets_.size() == rgSegments.size() && rgRotateValue.size() == rgSegments.size()) {
-    const Vec3 lying = hip->position();
-    float ground = rg ? rg->position().y : lying.y - standHipHeight_;
-    const PhysicsWorld* world = engine() ? PhysicsWorld::Of(*engine()) : nullptr;
-    const Settings* settings = GameSettings();
-    RaycastHit hit;
-    if (world && settings && world->Raycast(lying + Vec3::up * 0.5f, Vec3::down, hit, 3.0f, settings->groundMask))
-      ground = hit.point.y;
-    const Vec3 hipTarget(lying.x, ground + standHipHeight_, lying.z);
+    const Vec3 hipTarget = StandingHipOver(hip->position());
     struct Pose {
       Handle<Rigidbody> body;
       Vec3 fromPosition, toPosition;
@@ -338,6 +436,7 @@ Routine Enemy::BalanceRg() {
 void Enemy::Attack() {
   if (isAttacking || knockDown || Cutscene) return;
   isAttacking = true;
+  if (ragdollMovement) ragdollMovement->isAttack = true;
   if (Rigidbody* hip = pelvisBody()) hip->SetVelocity(Vec3::zero);
   attackCoroutine = StartRoutine(KillPlayer(0.75f));
 }
@@ -348,11 +447,19 @@ Routine Enemy::KillPlayer(float delay) {
   StopAttack();
 }
 
-void Enemy::StopAttack() { isAttacking = false; }
+void Enemy::StopAttack() {
+  isAttacking = false;
+  if (!ragdollMovement) return;
+  ragdollMovement->isAttack = false;
+  ragdollMovement->ResetAttackHand();
+}
 
 // --- Movement ---
 
-void Enemy::StopMove() { moveDirection = Vec3::zero; }
+void Enemy::StopMove() {
+  moveDirection = Vec3::zero;
+  if (ragdollMovement) ragdollMovement->SetMovementState(false);
+}
 
 void Enemy::LookToTargetRotation(SceneObject* target) {
   if (!target) return;
@@ -423,6 +530,54 @@ float Enemy::DistanceToPlayer() const {
   const Fighter* avatar = User::instance ? User::instance->fighter.get() : nullptr;
   if (!avatar) return std::numeric_limits<float>::infinity();
   return Vec3::Distance(avatar->transform()->position(), pelvisObject()->transform()->position());
+}
+
+bool Enemy::RescueBlownUpRagdoll() {
+  const Rigidbody* blown = nullptr;
+  for (const Handle<Rigidbody>& segment : rgSegments) {
+    if (!segment) continue;
+    const Vec3 v = segment->velocity();
+    if (!Finite(segment->position()) || !Finite(v) || !Finite(segment->angularVelocity()) ||
+        v.sqrMagnitude() > kMaxSegmentSpeed * kMaxSegmentSpeed) {
+      blown = segment.get();
+      break;
+    }
+  }
+  Rigidbody* hip = pelvisBody();
+  if (!blown) {
+    if (stepsSinceRescue_ <= kRescueQuietSteps) ++stepsSinceRescue_;
+    if (hip) {
+      lastSanePelvis_ = hip->position();
+      hasSanePelvis_ = true;
+    }
+    return false;
+  }
+  // The joints may carry the bad numbers into the next steps or two: one
+  // warning for the whole rescue.
+  const int step = stepsSinceRescue_;
+  stepsSinceRescue_ = 0;
+  if (step > kRescueQuietSteps)
+    LogWarning("Enemy \"{}\": its ragdoll blew up (segment \"{}\"); put back at rest in its standing pose",
+               gameObject()->name(), blown->gameObject()->name());
+  const Vec3 feet = transform()->position();
+  Vec3 hipAt = hasSanePelvis_ ? lastSanePelvis_ : feet + Vec3::up * standHipHeight_;
+  if (knockDown && hasSanePelvis_) hipAt = StandingHipOver(lastSanePelvis_);
+  const Quat hipRotation = !rgRotateValue.empty() ? rgRotateValue[0] : transform()->rotation();
+  const bool posed = standOffsets_.size() == rgSegments.size() && rgRotateValue.size() == rgSegments.size();
+  for (size_t i = 0; i < rgSegments.size(); ++i) {
+    Rigidbody* body = rgSegments[i].get();
+    if (!body) continue;
+    if (engine()) engine()->tweens().Kill(body->transform());
+    if (posed) {
+      body->SetPosition(hipAt + hipRotation * standOffsets_[i]);
+      body->SetRotation(rgRotateValue[i]);
+    } else if (!Finite(body->position())) {
+      body->SetPosition(hipAt);
+    }
+    body->SetVelocity(Vec3::zero);
+    body->SetAngularVelocity(Vec3::zero);
+  }
+  return true;
 }
 
 void Enemy::SetLayerRgSegments(int layer) {

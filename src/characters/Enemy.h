@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "avatar/IDamageable.h"
@@ -16,8 +17,11 @@ namespace kp {
 
 class AI;
 class Collider;
+class Condition;
 class Material;
 class MeshRenderer;
+class ProceduralRagdoll;
+class RagdollMovement;
 class Rigidbody;
 class SceneObject;
 class SkinnedMeshRenderer;
@@ -51,6 +55,10 @@ class Enemy : public Player, public IDamageable {
   Handle<SceneObject> weapon;
   std::vector<Handle<Rigidbody>> rgSegments;  // every ragdoll body, hips first
   EnemyMaterials enemyMaterials;
+  // The three below may be absent (a bare template): what they do is skipped then.
+  Handle<Condition> condition;                  // status after booster shells
+  Handle<ProceduralRagdoll> proceduralRagdoll;  // the balance forces
+  Handle<RagdollMovement> ragdollMovement;      // the walk and the attack swing
   Handle<AI> aiScript;
   float HP = 4;
   int drag = 0;  // linear drag of the segments while standing
@@ -70,9 +78,25 @@ class Enemy : public Player, public IDamageable {
   float timerTakeDamage = 0;        // airborne seconds towards fall damage
   RoutineHandle WakingUpCoroutine;
   RoutineHandle attackCoroutine;
+  // The hit effect template the last knife hit chose (also when it could not
+  // be created), and the object made from it.
+  std::string lastHitEffect;
+  Handle<SceneObject> lastHitEffectObject;
 
+  // A segment faster than this (units/s), or with a position or velocity that
+  // is not a number, has blown the ragdoll up numerically.
+  static constexpr float kMaxSegmentSpeed = 150.0f;
+
+  // Takes an enemy with an AI out of play (an error naming the object and the
+  // field) when a required reference is missing (see MissingReference).
   void Awake() override;
+  // Catches a ragdoll that blew up before the physics step carries it on.
+  void FixedUpdate() override;
   void OnDestroy() override;
+
+  // The first required reference that is not set ("pelvis", "checkGround",
+  // "rgSegments" when empty), or "" when the enemy is complete.
+  static std::string MissingReference(const Enemy& enemy);
 
   // IDamageable. A knife on one of the segments: 4 damage on the head, 1
   // elsewhere, and the hit segment is thrown along the knife's flight.
@@ -111,6 +135,10 @@ class Enemy : public Player, public IDamageable {
   bool CheckToDestroy();
   float DistanceToPlayer() const;
 
+  // True (and the ragdoll back at rest in its standing pose, with a warning)
+  // when a segment had blown up; FixedUpdate calls it.
+  bool RescueBlownUpRagdoll();
+
   void SetLayerRgSegments(int layer);
   void SetRgGravityState(bool state);
 
@@ -126,12 +154,22 @@ class Enemy : public Player, public IDamageable {
   Routine BalanceRg();
   Routine KillPlayer(float delay);
   void ShowFace(const std::shared_ptr<Material>& material);
+  void ShowHitEffect(Vec3 at);
   void SetSegmentsStanding(bool standing);
+  // Where the pelvis stands over the ground below a lying pelvis at `lying`.
+  Vec3 StandingHipOver(Vec3 lying) const;
 
   // Each segment's place in the pelvis's frame standing, and the pelvis's
   // height above the enemy's origin (its feet), recorded at start.
   std::vector<Vec3> standOffsets_;
   float standHipHeight_ = 0.94f;
+  // Where the pelvis was at the last physics step with a sane ragdoll.
+  Vec3 lastSanePelvis_;
+  bool hasSanePelvis_ = false;
+  // Physics steps since the last rescue of a blown-up ragdoll (capped).
+  static constexpr int kRescueQuietSteps = 25;
+  int stepsSinceRescue_ = kRescueQuietSteps + 1;
+  bool warnedHitEffect_ = false;
 };
 
 }  // namespace kp
