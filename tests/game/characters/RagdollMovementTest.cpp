@@ -44,6 +44,14 @@ class RagdollMovementTest : public LevelScene {
     return rig;
   }
 
+  // A new scene with a running game and a rig, for each case of a loop.
+  void FreshRunningRig(Hand hand) {
+    h.scene().DestroyAll();
+    user = h.Create("User")->AddComponent<User>();
+    MakeRig(hand);
+    StartGame();
+  }
+
   void Steps(int n) {
     for (int i = 0; i < n; ++i) rig->FixedUpdate();
   }
@@ -149,10 +157,7 @@ TEST_F(RagdollMovementTest, AtSimulationSpeedZeroOnlyALeftHandedWeaponForearmSti
   } cases[] = {{Hand::Right, 0}, {Hand::Left, -0.4f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hand == Hand::Right ? "right-handed" : "left-handed");
-    h.scene().DestroyAll();
-    user = h.Create("User")->AddComponent<User>();
-    MakeRig(c.hand);
-    StartGame();
+    FreshRunningRig(c.hand);
     rig->SetMovementState(true);
     rig->simulationSpeed = 0;
     const RagdollMovement::LegParts legs = rig->legParts;
@@ -174,10 +179,7 @@ TEST_F(RagdollMovementTest, AtSimulationSpeedZeroOnlyALeftHandedWeaponForearmSti
 TEST_F(RagdollMovementTest, TheAttackSwingDropsBelowRestThenComesBackPastItOnce) {
   for (Hand hand : {Hand::Right, Hand::Left}) {
     SCOPED_TRACE(hand == Hand::Right ? "right-handed" : "left-handed");
-    h.scene().DestroyAll();
-    user = h.Create("User")->AddComponent<User>();
-    MakeRig(hand);
-    StartGame();
+    FreshRunningRig(hand);
     rig->isAttack = true;
     const float rest = rig->hAttackStart.x;
     const float s = rig->speedAttack;
@@ -244,10 +246,7 @@ TEST_F(RagdollMovementTest, NothingMovesWhileTheGameIsNotRunning) {
 TEST_F(RagdollMovementTest, ATPoseFreezesTheWalkingSwitchAndReachesItsTargets) {
   for (Hand hand : {Hand::Right, Hand::Left}) {
     SCOPED_TRACE(hand == Hand::Right ? "right-handed" : "left-handed");
-    h.scene().DestroyAll();
-    user = h.Create("User")->AddComponent<User>();
-    MakeRig(hand);
-    StartGame();
+    FreshRunningRig(hand);
     LogCapture log;
     rig->SetTPose(0.2f);
     rig->SetMovementState(true);
