@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/scene/ComponentCast.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/SceneObject.h"
 
@@ -64,7 +65,7 @@ class Scene {
       for (auto& o : s.objects_) {
         if (!includeInactive && !o->activeInHierarchy()) continue;
         for (auto& c : o->components()) {
-          if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+          if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
         }
       }
     });
@@ -78,7 +79,7 @@ class Scene {
       for (auto& o : s.objects_) {
         if (!includeInactive && !o->activeInHierarchy()) continue;
         for (auto& c : o->components()) {
-          auto* t = dynamic_cast<T*>(c.get());
+          auto* t = ComponentCast<T>(c.get());
           if (t) {
             found = t;
             return;
