@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "platform/testing/Harness.h"
@@ -33,6 +34,16 @@ class MarkedDerived : public MarkedAfterPadding {
   double more = 0;
 };
 class Unmarked : public Component {};
+// Many classes, each with the interface at its own offset.
+template <int N>
+struct Padding {
+  double bytes[N + 1] = {};
+};
+template <int N>
+class Numbered : public Component, public Padding<N>, public IMarked {
+ public:
+  int mark() const override { return 100 + N; }
+};
 
 class ComponentCastTest : public ::testing::Test {
  protected:
@@ -69,6 +80,20 @@ TEST_F(ComponentCastTest, SceneQueriesFindEveryImplementationAtItsOwnAddress) {
     }
   }
   EXPECT_EQ(h.scene().FindObjectOfType<MarkedDerived>()->mark(), 3);
+}
+
+TEST(ComponentCast, KeepsEveryClassApartWhenManyClassesAreAsked) {
+  Harness h;
+  std::vector<int> expected;
+  [&]<int... N>(std::integer_sequence<int, N...>) {
+    (h.Create("numbered")->AddComponent<Numbered<N>>(), ...);
+    (expected.push_back(100 + N), ...);
+  }(std::make_integer_sequence<int, 40>{});
+  for (int pass = 0; pass < 2; ++pass) {
+    std::vector<int> marks;
+    for (IMarked* m : h.scene().FindObjectsOfType<IMarked>()) marks.push_back(m->mark());
+    EXPECT_EQ(marks, expected) << "pass " << pass;
+  }
 }
 
 }  // namespace
