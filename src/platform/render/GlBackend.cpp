@@ -18,6 +18,7 @@
 #include "platform/render/Mesh.h"
 #include "platform/render/RenderStats.h"
 #include "platform/render/RenderView.h"
+#include "platform/render/SkyOcclusion.h"
 #include "platform/render/Texture.h"
 #include "platform/render/UiDrawList.h"
 
@@ -170,10 +171,10 @@ class GlBackend final : public RenderBackend {
     for (auto& [key, p] : programs_) glDeleteProgram(p.id);
     DeleteFrame(frame_);
     DeleteFrame(target_);
-    GLuint arrays[] = {dynamicVao_, uiVao_, emptyVao_};
+    GLuint arrays[] = {dynamicVao_, uiVao_, skyVao_};
     glDeleteVertexArrays(3, arrays);
-    GLuint buffers[] = {dynamicVbo_, dynamicIbo_, uiVbo_, uiIbo_, instanceVbo_};
-    glDeleteBuffers(5, buffers);
+    GLuint buffers[] = {dynamicVbo_, dynamicIbo_, uiVbo_, uiIbo_, instanceVbo_, skyVbo_};
+    glDeleteBuffers(6, buffers);
   }
 
   bool Initialize(std::string& error) {
@@ -212,7 +213,14 @@ class GlBackend final : public RenderBackend {
     glEnableVertexAttribArray(5);
     glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(24));
 
-    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &skyVbo_);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 1, GL_FLOAT, GL_FALSE, sizeof(float), reinterpret_cast<void*>(0));
+    glVertexAttribDivisor(0, 1);
+
     glGenBuffers(1, &instanceVbo_);
     glBindVertexArray(0);
 
@@ -340,7 +348,18 @@ class GlBackend final : public RenderBackend {
       if (d.material->blend == BlendMode::Opaque || d.material->blend == BlendMode::Cutout) DrawDynamic(d, stats);
     }
 
-    if (pass.clear == CameraClearFlags::Skybox && pass.sky) DrawSky(*pass.sky, stats);
+    if (pass.clear == CameraClearFlags::Skybox && pass.sky) {
+      // The sky leaves out the cells of its grid that big convex opaque meshes hide.
+      SkyOcclusion occlusion(glsl::kSkyColumns, glsl::kSkyRows, static_cast<float>(vw), static_cast<float>(vh));
+      for (uint32_t i : ordered) {
+        const MeshDraw& d = draws.meshes[i];
+        if (d.material->blend != BlendMode::Opaque || (meshBits[i] & kAmount) || d.mesh->subMeshCount() != 1 ||
+            !GetProgram(Family::Mesh, meshBits[i]))
+          continue;
+        occlusion.AddOccluder(*d.mesh, d.model, *pass.view, d.material->doubleSided);
+      }
+      DrawSky(*pass.sky, occlusion.VisibleCells(), stats);
+    }
 
     // Transparent things: by sorting order, 3D far to near before canvases,
     // canvases in submission order.
@@ -513,6 +532,9 @@ class GlBackend final : public RenderBackend {
       case Family::Line: vs = glsl::kLineVertex; fs = glsl::kLineFragment; break;
     }
     std::string header = "#version 330 core\n";
+    if (family == Family::Sky)
+      header += "#define SKY_COLUMNS " + std::to_string(glsl::kSkyColumns) + "\n#define SKY_ROWS " +
+                std::to_string(glsl::kSkyRows) + "\n";
     for (size_t b = 0; b < std::size(kBitNames); ++b)
       if (bits & (1u << b)) header += std::string("#define ") + kBitNames[b] + "\n";
     std::string why;
@@ -855,18 +877,21 @@ class GlBackend final : public RenderBackend {
     stats.triangles += static_cast<int>(d.indexCount / 3);
   }
 
-  void DrawSky(const Material& sky, RenderStats& stats) {
+  void DrawSky(const Material& sky, const std::vector<float>& cells, RenderStats& stats) {
     Program* p = GetProgram(Family::Sky, 0);
-    if (!p) return;
+    if (!p || cells.empty()) return;
     UseProgram(*p);
     ApplyMaterial(*p, sky);
     glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);
     SetCull(false);
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, glsl::kSkyVertices);
+    glBindVertexArray(skyVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    glBufferData(GL_ARRAY_BUFFER, cells.size() * sizeof(float), cells.data(), GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(cells.size()));
     glDepthMask(GL_TRUE);
     ++stats.drawCalls;
+    stats.skyCells += static_cast<int>(cells.size());
   }
 
   void DrawCanvas(const UiCanvasDraw& canvas, const Mat4& mvp, bool depthTested, RenderStats& stats) {
@@ -978,7 +1003,7 @@ class GlBackend final : public RenderBackend {
   Framebuffer target_;
   GLuint dynamicVao_ = 0, dynamicVbo_ = 0, dynamicIbo_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
-  GLuint emptyVao_ = 0, instanceVbo_ = 0;
+  GLuint skyVao_ = 0, skyVbo_ = 0, instanceVbo_ = 0;
   std::vector<float> instanceData_;
   std::vector<UiVertex> uiVertices_;
   std::vector<uint32_t> uiIndices_;

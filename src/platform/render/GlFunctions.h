@@ -57,6 +57,7 @@
   X(PFNGLDRAWELEMENTSPROC, glDrawElements)                            \
   X(PFNGLDRAWELEMENTSINSTANCEDPROC, glDrawElementsInstanced)          \
   X(PFNGLDRAWARRAYSPROC, glDrawArrays)                                \
+  X(PFNGLDRAWARRAYSINSTANCEDPROC, glDrawArraysInstanced)                                \
   X(PFNGLGENTEXTURESPROC, glGenTextures)                              \
   X(PFNGLBINDTEXTUREPROC, glBindTexture)                              \
   X(PFNGLTEXIMAGE2DPROC, glTexImage2D)                                \

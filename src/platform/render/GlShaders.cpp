@@ -361,12 +361,13 @@ void main() {
 }
 )";
 
-// Drawn as a grid of kSkyColumns x kSkyRows cells (gl_VertexID only, no
-// buffers) with the gradient worked out at the corners: between them it is
-// interpolated, which leaves each pixel almost nothing to do.
+// Drawn as a grid of kSkyColumns x kSkyRows cells (the cell an instance, the
+// corner gl_VertexID) with the gradient worked out at the corners: between
+// them it is interpolated, which leaves each pixel almost nothing to do.
 const char* const kSkyVertex = R"(
-const int kColumns = 6;
-const int kRows = 24;
+const int kColumns = SKY_COLUMNS;
+const int kRows = SKY_ROWS;
+layout(location = 0) in float aCell;
 uniform mat4 uInvViewProj;
 uniform vec4 _TopColor;
 uniform vec4 _HorizonColor;
@@ -375,8 +376,8 @@ uniform float _Exponent;
 // The grid lies at w = 1: interpolating without perspective gives the same values for less work.
 noperspective out vec3 vColor;
 void main() {
-  int cell = gl_VertexID / 6;
-  int corner = gl_VertexID % 6;
+  int cell = int(aCell + 0.5);
+  int corner = gl_VertexID;
   // Two triangles per cell: (0,0) (0,1) (1,1) and (0,0) (1,1) (1,0).
   int cx = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
   int cy = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;

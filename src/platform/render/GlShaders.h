@@ -10,8 +10,10 @@ extern const char* const kDynamicVertex;
 extern const char* const kDynamicFragment;
 extern const char* const kUiVertex;
 extern const char* const kUiFragment;
-// The sky grid's vertex count: 6 columns, 24 rows, two triangles a cell.
-inline constexpr int kSkyVertices = 6 * 24 * 6;
+// The sky's screen grid, two triangles a cell, drawn one instance a cell
+// (attribute 0: the cell's index, row by row from the bottom left).
+inline constexpr int kSkyColumns = 6;
+inline constexpr int kSkyRows = 24;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 extern const char* const kLineVertex;

@@ -85,6 +85,7 @@ Mesh::Mesh(const Mesh& other)
       subMeshes(other.subMeshes),
       lowDetail(other.lowDetail),
       lowDetailBelow(other.lowDetailBelow),
+      convex(other.convex),
       bounds(other.bounds) {}
 
 Mesh& Mesh::operator=(const Mesh& other) {
@@ -98,6 +99,7 @@ Mesh& Mesh::operator=(const Mesh& other) {
   subMeshes = other.subMeshes;
   lowDetail = other.lowDetail;
   lowDetailBelow = other.lowDetailBelow;
+  convex = other.convex;
   bounds = other.bounds;
   MarkChanged();
   return *this;
@@ -292,19 +294,23 @@ std::shared_ptr<Mesh> Mesh::Builtin(std::string_view name) {
       }
       return fine;
     };
+    auto convex = [](std::shared_ptr<Mesh> m) {
+      for (Mesh* at = m.get(); at; at = at->lowDetail.get()) at->convex = true;
+      return m;
+    };
     return std::map<std::string, std::shared_ptr<Mesh>, std::less<>>{
-        {"Cube", CreateBox()},
-        {"Sphere", chain(CreateSphere(), {{CreateSphere(0.5f, 16, 10), 0.13f},
+        {"Cube", convex(CreateBox())},
+        {"Sphere", convex(chain(CreateSphere(), {{CreateSphere(0.5f, 16, 10), 0.13f},
                                           {CreateSphere(0.5f, 10, 6), 0.05f},
-                                          {CreateSphere(0.5f, 6, 4), 0.022f}})},
-        {"Capsule", chain(CreateCapsule(), {{CreateCapsule(0.5f, 2, 16, 8), 0.15f},
+                                          {CreateSphere(0.5f, 6, 4), 0.022f}}))},
+        {"Capsule", convex(chain(CreateCapsule(), {{CreateCapsule(0.5f, 2, 16, 8), 0.15f},
                                             {CreateCapsule(0.5f, 2, 10, 4), 0.05f},
-                                            {CreateCapsule(0.5f, 2, 6, 4), 0.032f}})},
-        {"Cylinder", chain(CreateCylinder(), {{CreateCylinder(0.5f, 2, 16), 0.28f},
+                                            {CreateCapsule(0.5f, 2, 6, 4), 0.032f}}))},
+        {"Cylinder", convex(chain(CreateCylinder(), {{CreateCylinder(0.5f, 2, 16), 0.28f},
                                               {CreateCylinder(0.5f, 2, 10), 0.05f},
-                                              {CreateCylinder(0.5f, 2, 6), 0.04f}})},
-        {"Plane", CreatePlane()},
-        {"Quad", CreateQuad()},
+                                              {CreateCylinder(0.5f, 2, 6), 0.04f}}))},
+        {"Plane", convex(CreatePlane())},
+        {"Quad", convex(CreateQuad())},
     };
   }();
   auto it = builtins.find(name);

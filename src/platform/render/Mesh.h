@@ -52,6 +52,10 @@ class Mesh {
   // mesh's bounds). The curved primitives come with such a chain.
   std::shared_ptr<Mesh> lowDetail;
   float lowDetailBelow = 0.05f;
+  // The triangles bound one convex solid, or lie flat around a convex
+  // outline: what the mesh covers on screen is the hull of its corners. Set on
+  // the shared primitives; MarkChanged clears it.
+  bool convex = false;
   // The level of this chain to draw at a projected bounds radius (fraction of
   // the view's half height).
   const Mesh& DetailFor(float projectedRadius) const;
@@ -61,7 +65,11 @@ class Mesh {
   void RecalculateBounds();
   // Smooth normals from the triangles (area weighted).
   void RecalculateNormals();
-  void MarkChanged() { ++version_; area_.clear(); }
+  void MarkChanged() {
+    ++version_;
+    area_.clear();
+    convex = false;
+  }
   uint64_t version() const { return version_; }
 
   // A point spread evenly over the surface, with that triangle's normal

@@ -1,0 +1,151 @@
+#include "platform/render/SkyOcclusion.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderView.h"
+
+namespace kp {
+
+namespace {
+
+// Meshes with more corners than this cost more to project than they save.
+constexpr size_t kMaxOccluderVertices = 256;
+// Cells must lie this many pixels inside a hull: rasterization covers pixel
+// centres, and the hull is only as exact as floats.
+constexpr float kMarginPixels = 1.5f;
+// Clip planes moved in by this fraction of w, so that nothing at the very
+// near or far plane counts as covering.
+constexpr float kClipInset = 1e-4f;
+
+struct Clip {
+  float x, y, z, w;
+  float Near() const { return z + w - kClipInset * w; }
+  float Far() const { return w - z - kClipInset * w; }
+};
+
+Clip Transform(const Mat4& m, Vec3 p) {
+  return {m(0, 0) * p.x + m(0, 1) * p.y + m(0, 2) * p.z + m(0, 3),
+          m(1, 0) * p.x + m(1, 1) * p.y + m(1, 2) * p.z + m(1, 3),
+          m(2, 0) * p.x + m(2, 1) * p.y + m(2, 2) * p.z + m(2, 3),
+          m(3, 0) * p.x + m(3, 1) * p.y + m(3, 2) * p.z + m(3, 3)};
+}
+
+Clip Lerp(const Clip& a, const Clip& b, float t) {
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+}
+
+float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// Counter-clockwise convex hull (monotone chain); fewer than 3 points when flat.
+std::vector<Vec2> Hull(std::vector<Vec2> p) {
+  std::sort(p.begin(), p.end(), [](Vec2 a, Vec2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  if (p.size() < 3) return {};
+  std::vector<Vec2> h(2 * p.size());
+  size_t k = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    while (k >= 2 && Cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+    h[k++] = p[i];
+  }
+  for (size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && Cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
+    h[k++] = p[i - 1];
+  }
+  h.resize(k - 1);
+  return h.size() >= 3 ? h : std::vector<Vec2>{};
+}
+
+// Inside a counter-clockwise convex polygon by at least `margin` (its edges' units).
+bool InsideBy(const std::vector<Vec2>& hull, Vec2 p, float margin) {
+  for (size_t i = 0; i < hull.size(); ++i) {
+    const Vec2 a = hull[i], b = hull[(i + 1) % hull.size()];
+    const float length = std::hypot(b.x - a.x, b.y - a.y);
+    if (Cross(a, b, p) < margin * length) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SkyOcclusion::SkyOcclusion(int columns, int rows, float viewportWidth, float viewportHeight)
+    : columns_(columns),
+      rows_(rows),
+      width_(viewportWidth),
+      height_(viewportHeight),
+      hidden_(static_cast<size_t>(columns * rows), false) {}
+
+void SkyOcclusion::AddOccluder(const Mesh& mesh, const Mat4& model, const RenderView& view, bool doubleSided) {
+  if (!mesh.convex || mesh.positions.size() > kMaxOccluderVertices || mesh.indices.size() < 3) return;
+  // Too small on screen to hide a whole cell: not worth projecting.
+  const Bounds world = TransformBounds(model, mesh.bounds);
+  const float depth = std::max(view.Depth(world.center), 1e-3f);
+  const float scale = view.projection(1, 1) * (view.orthographic ? 1.0f : 1.0f / depth);
+  if (world.extents.magnitude() * scale < 1.0f / static_cast<float>(rows_)) return;
+
+  const Vec3 size = mesh.bounds.size();
+  const bool flat = size.x <= 1e-6f || size.y <= 1e-6f || size.z <= 1e-6f;
+  if (flat && !doubleSided) {
+    // One winding across a flat mesh: its first triangle tells which side faces the camera.
+    const Vec3 a = model.MultiplyPoint3x4(mesh.positions[mesh.indices[0]]);
+    const Vec3 b = model.MultiplyPoint3x4(mesh.positions[mesh.indices[1]]);
+    const Vec3 c = model.MultiplyPoint3x4(mesh.positions[mesh.indices[2]]);
+    const Vec3 toCamera = view.orthographic ? -view.forward : view.position - a;
+    if (Vec3::Dot(Vec3::Cross(b - a, c - a), toCamera) <= 0) return;
+  }
+
+  const Mat4 mvp = view.viewProjection * model;
+  std::vector<Clip> clip(mesh.positions.size());
+  for (size_t i = 0; i < clip.size(); ++i) clip[i] = Transform(mvp, mesh.positions[i]);
+  std::vector<Vec2> points;
+  auto add = [&](const Clip& c) {
+    points.push_back({(c.x / c.w * 0.5f + 0.5f) * width_, (c.y / c.w * 0.5f + 0.5f) * height_});
+  };
+  for (const Clip& c : clip) {
+    if (c.Near() >= 0 && c.Far() >= 0) add(c);
+    // A closed solid cut by the near plane is open there (its back faces are culled).
+    else if (!flat && c.Near() < 0) return;
+  }
+  // What is left of the mesh between the near and far planes: its corners
+  // there, and where its edges cross those planes.
+  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+    for (int e = 0; e < 3; ++e) {
+      const uint32_t ia = mesh.indices[t + e], ib = mesh.indices[t + (e + 1) % 3];
+      if (ia >= clip.size() || ib >= clip.size()) return;
+      const Clip &a = clip[ia], &b = clip[ib];
+      if ((a.Near() < 0) != (b.Near() < 0)) {
+        const Clip q = Lerp(a, b, a.Near() / (a.Near() - b.Near()));
+        if (q.Far() >= 0) add(q);
+      }
+      if ((a.Far() < 0) != (b.Far() < 0)) {
+        const Clip q = Lerp(a, b, a.Far() / (a.Far() - b.Far()));
+        if (q.Near() >= 0) add(q);
+      }
+    }
+  }
+  const std::vector<Vec2> hull = Hull(std::move(points));
+  if (hull.empty()) return;
+  for (int r = 0; r < rows_; ++r) {
+    for (int c = 0; c < columns_; ++c) {
+      const size_t i = static_cast<size_t>(r * columns_ + c);
+      if (hidden_[i]) continue;
+      const float x0 = width_ * c / columns_, x1 = width_ * (c + 1) / columns_;
+      const float y0 = height_ * r / rows_, y1 = height_ * (r + 1) / rows_;
+      hidden_[i] = InsideBy(hull, {x0, y0}, kMarginPixels) && InsideBy(hull, {x1, y0}, kMarginPixels) &&
+                   InsideBy(hull, {x1, y1}, kMarginPixels) && InsideBy(hull, {x0, y1}, kMarginPixels);
+    }
+  }
+}
+
+bool SkyOcclusion::Hidden(int column, int row) const {
+  return hidden_[static_cast<size_t>(row * columns_ + column)];
+}
+
+std::vector<float> SkyOcclusion::VisibleCells() const {
+  std::vector<float> cells;
+  for (size_t i = 0; i < hidden_.size(); ++i)
+    if (!hidden_[i]) cells.push_back(static_cast<float>(i));
+  return cells;
+}
+
+}  // namespace kp
