@@ -1,7 +1,7 @@
 #include "level/Level.h"
 
 #include <algorithm>
-#include <string_view>
+#include <string>
 
 #include "avatar/Fighter.h"
 #include "avatar/Player.h"
@@ -16,7 +16,6 @@
 #include "platform/engine/Engine.h"
 #include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
@@ -45,22 +44,21 @@ const StageManager::StagesPackData* PackOfLeague(int32_t league) {
   return &catalogue->stagesPacks[static_cast<size_t>(((league % packs) + packs) % packs)];
 }
 
-// Enemies of the scene that are not being destroyed, in creation order.
-std::vector<Enemy*> LiveEnemies(const Scene& scene) {
-  std::vector<Enemy*> enemies = scene.FindObjectsOfType<Enemy>();
-  std::erase_if(enemies, [](const Enemy* e) { return e->gameObject()->destroying(); });
-  return enemies;
+// Active itself and under active parents. While a stage is being activated
+// its root (the level) wakes before its children count as active, so the
+// level's own enemies are found by their flags, not by activeInHierarchy.
+bool ActiveUpTheTree(const SceneObject& object) {
+  for (const Transform* t = object.transform(); t; t = t->parent())
+    if (!t->gameObject()->activeSelf()) return false;
+  return true;
 }
 
-// The first reference a replacing enemy cannot stand without ("" when none
-// is missing).
-std::string_view MissingEnemyReference(const Enemy& enemy) {
-  if (!enemy.pelvis) return "pelvis";
-  if (!enemy.checkGround) return "checkGround";
-  if (enemy.rgSegments.empty() ||
-      std::any_of(enemy.rgSegments.begin(), enemy.rgSegments.end(), [](const Handle<Rigidbody>& b) { return !b; }))
-    return "rgSegments";
-  return {};
+// Enemies of the scene that are (or are about to be) active and are not being
+// destroyed, in creation order.
+std::vector<Enemy*> LiveEnemies(const Scene& scene) {
+  std::vector<Enemy*> enemies = scene.FindObjectsOfType<Enemy>(true);
+  std::erase_if(enemies, [](const Enemy* e) { return e->gameObject()->destroying() || !ActiveUpTheTree(*e->gameObject()); });
+  return enemies;
 }
 
 SceneObject* FindNamedObject(const Scene& scene, std::string_view name) {
@@ -256,7 +254,7 @@ bool Level::ReplaceEnemy(Enemy& old, const TemplateRef& look) {
   }
   SceneObject* fresh = made.value();
   const Enemy* enemy = fresh->GetComponent<Enemy>();
-  const std::string_view missing = enemy ? MissingEnemyReference(*enemy) : std::string_view();
+  const std::string missing = enemy ? Enemy::MissingReference(*enemy) : std::string();
   if (!enemy || !missing.empty()) {
     if (enemy)
       LogError("Level \"{}\": enemy template '{}': its Enemy has no '{}'; the placed enemy stays",

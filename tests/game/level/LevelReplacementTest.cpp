@@ -88,6 +88,12 @@ class EnemyReplacement : public StageTest {
     return level;
   }
 
+  // Back to an empty stage for the next case: no enemies, no level.
+  void ClearStage() {
+    for (Enemy* e : Enemies()) h.scene().DestroyImmediate(e->gameObject());
+    if (Level::instance) h.scene().DestroyImmediate(Level::instance->gameObject());
+    placed.clear();
+  }
   std::vector<Enemy*> Enemies() { return h.scene().FindObjectsOfType<Enemy>(); }
   // How many enemies of the scene each template (by its root's name) made.
   std::map<std::string, int> Census() {
@@ -131,9 +137,7 @@ TEST_F(EnemyReplacement, TheChosenClassicEnemiesBecomeTheLooksByQuotaInPlaceAndT
   };
   for (const SwapCase& c : cases) {
     SCOPED_TRACE(c.what);
-    for (Enemy* e : Enemies()) h.scene().DestroyImmediate(e->gameObject());
-    if (Level::instance) h.scene().DestroyImmediate(Level::instance->gameObject());
-    placed.clear();
+    ClearStage();
     PlaceRow(kClassic, c.placed);
     Settings::EnemyPreset& preset = CityEnemies();
     preset.percentChangeEnemies = c.fraction;
@@ -243,6 +247,14 @@ class EnemyReplacementRules : private PrivateRoot, public EnemyReplacement {
     look("Sentry", R"("ai": {"fields": {"isStatic": true, "distanceFindPlayer": 15}})");
     look("NoPelvis", R"("enemyScript": {"fields": {"pelvis": null}})");
     temp.Write("templates/looks/Crate.json", R"({"objects": [{"name": "Crate"}]})");
+    const std::string enemy = R"({"template": "templates/enemies/EnemyClassic", "position": [X, 0, 10]})";
+    std::string enemies;
+    for (const char* x : {"-2", "0", "2"}) {
+      if (!enemies.empty()) enemies += ", ";
+      enemies += std::string(enemy).replace(enemy.find('X'), 1, x);
+    }
+    temp.Write("stages/ThreeEnemies.json", R"({"objects": [{"name": "ThreeEnemies", "components": [{"type": "Level"}],
+        "children": [{"name": "Enemies", "children": [)" + enemies + "]}]}]}");
     return temp.root();
   }
   EnemyReplacementRules() : EnemyReplacement(Prepared(temp)) {}
@@ -270,8 +282,7 @@ TEST_F(EnemyReplacementRules, AStaticEnemyStaysStaticAStaticLookStaysStaticAndTh
   };
   for (const CarryCase& c : cases) {
     SCOPED_TRACE(std::string(c.look) + (c.placedStatic ? " over a static enemy" : " over a walking enemy"));
-    for (Enemy* e : Enemies()) h.scene().DestroyImmediate(e->gameObject());
-    if (Level::instance) h.scene().DestroyImmediate(Level::instance->gameObject());
+    ClearStage();
     AI* before = PlaceOne(kClassic, {1, 0, 9});
     ASSERT_NE(before, nullptr);
     before->isStatic = c.placedStatic;
@@ -288,6 +299,29 @@ TEST_F(EnemyReplacementRules, AStaticEnemyStaysStaticAStaticLookStaysStaticAndTh
   }
 }
 
+TEST_F(EnemyReplacementRules, AStagesOwnEnemiesAreCountedAndReplacedWhileItIsCreated) {
+  for (int league : {0, 1}) {
+    SCOPED_TRACE(league);
+    ClearStage();
+    h.scene().DestroyImmediate(user->UIManager->gameObject());
+    SetLeague(h, *user, league, {Location::City, Location::City});
+    UseLooks({"templates/looks/Walker"});
+    // Built aside and woken by taking it out, as the catalogue creates a stage:
+    // the level wakes before its children count as active.
+    SceneObject* aside = h.Create("Aside");
+    aside->SetActive(false);
+    auto made = assets->Instantiate(h.scene(), "stages/ThreeEnemies", aside->transform());
+    ASSERT_TRUE(made.ok()) << made.error().ToString();
+    made.value()->transform()->SetParent(nullptr);
+    h.scene().DestroyImmediate(aside);
+    Level* level = made.value()->GetComponent<Level>();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->totalEnemiesCount, 3);
+    EXPECT_EQ(level->allEnemies.size(), 3u);
+    EXPECT_EQ(Census(), (std::map<std::string, int>{{league == 0 ? "EnemyClassic" : "Walker", 3}}));
+  }
+}
+
 struct RefusalCase {
   const char* look;
   const char* named;  // what the error names besides the template
@@ -301,8 +335,7 @@ TEST_F(EnemyReplacementRules, ALookThatCannotBeAnEnemyIsRefusedOnceByNameAndTheP
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.look);
-    for (Enemy* e : Enemies()) h.scene().DestroyImmediate(e->gameObject());
-    if (Level::instance) h.scene().DestroyImmediate(Level::instance->gameObject());
+    ClearStage();
     PlaceRow(kClassic, 2);
     UseLooks({c.look});
     LogCapture log(LogCapture::Console::Keep);
