@@ -21,6 +21,7 @@
 #include "platform/log/Log.h"
 #include "platform/math/Random.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Joint.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"
@@ -568,14 +569,33 @@ bool Enemy::RescueBlownUpRagdoll() {
     Rigidbody* body = rgSegments[i].get();
     if (!body) continue;
     if (engine()) engine()->tweens().Kill(body->transform());
+    Vec3 at = body->position();
+    Quat rotation = body->rotation();
     if (posed) {
-      body->SetPosition(hipAt + hipRotation * standOffsets_[i]);
-      body->SetRotation(rgRotateValue[i]);
-    } else if (!Finite(body->position())) {
-      body->SetPosition(hipAt);
+      at = hipAt + hipRotation * standOffsets_[i];
+      rotation = rgRotateValue[i];
+    } else if (!Finite(at) || !std::isfinite(rotation.w)) {
+      at = hipAt;
+      rotation = transform()->rotation();
     }
+    // Parents come first in rgSegments: each child is placed under a sane parent.
+    body->transform()->SetPositionAndRotation(at, rotation);
+    // Made anew from its transform: the physics may have switched a body with
+    // a bad box out of the simulation for good.
+    body->SetEnabled(false);
+    body->SetEnabled(true);
     body->SetVelocity(Vec3::zero);
     body->SetAngularVelocity(Vec3::zero);
+  }
+  // A joint keeps what it solved last, bad numbers included: each is made
+  // anew, resting in this pose.
+  for (const Handle<Rigidbody>& segment : rgSegments) {
+    if (!segment) continue;
+    for (Joint* joint : segment->gameObject()->GetComponents<Joint>()) {
+      if (!joint->enabled()) continue;
+      joint->SetEnabled(false);
+      joint->SetEnabled(true);
+    }
   }
   return true;
 }
