@@ -143,6 +143,7 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["culled"] = render.stats().meshesCulled;
   state.counters["uiQuads"] = render.stats().uiQuads;
   state.counters["triangles"] = render.stats().triangles;
+  state.counters["skyCells"] = render.stats().skyCells;
   state.counters["dynamicVertices"] = render.stats().dynamicVertices;
   // KNIFEPATH_BENCH_FRAME=frame.png keeps the last frame, to see what was measured.
   if (const char* out = std::getenv("KNIFEPATH_BENCH_FRAME")) {

@@ -22,11 +22,7 @@ void MeshRenderer::Collect(const RenderView& view, DrawList& out) {
     return;
   }
   const Mesh* drawn = mesh.get();
-  if (mesh->lowDetail) {
-    const float depth = std::max(view.Depth(world.center), 1e-3f);
-    const float scale = view.projection(1, 1) * (view.orthographic ? 1.0f : 1.0f / depth);
-    drawn = &mesh->DetailFor(world.extents.magnitude() * scale);
-  }
+  if (mesh->lowDetail) drawn = &mesh->DetailFor(view.ProjectedRadius(world));
   for (int i = 0; i < drawn->subMeshCount(); ++i) out.AddMesh(*drawn, i, model, DrawMaterial(i), sortingOrder);
 }
 

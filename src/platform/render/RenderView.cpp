@@ -1,5 +1,6 @@
 #include "platform/render/RenderView.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/Engine.h"
@@ -50,6 +51,11 @@ bool RenderView::IsVisible(const Bounds& b) const {
     if (d + r < 0) return false;
   }
   return true;
+}
+
+float RenderView::ProjectedRadius(const Bounds& world) const {
+  const float scale = orthographic ? projection(1, 1) : projection(1, 1) / std::max(Depth(world.center), 1e-3f);
+  return world.extents.magnitude() * scale;
 }
 
 Bounds TransformBounds(const Mat4& model, const Bounds& local) {

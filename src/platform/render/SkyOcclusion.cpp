@@ -78,10 +78,7 @@ SkyOcclusion::SkyOcclusion(int columns, int rows, float viewportWidth, float vie
 void SkyOcclusion::AddOccluder(const Mesh& mesh, const Mat4& model, const RenderView& view, bool doubleSided) {
   if (!mesh.convex || mesh.positions.size() > kMaxOccluderVertices || mesh.indices.size() < 3) return;
   // Too small on screen to hide a whole cell: not worth projecting.
-  const Bounds world = TransformBounds(model, mesh.bounds);
-  const float depth = std::max(view.Depth(world.center), 1e-3f);
-  const float scale = view.projection(1, 1) * (view.orthographic ? 1.0f : 1.0f / depth);
-  if (world.extents.magnitude() * scale < 1.0f / static_cast<float>(rows_)) return;
+  if (view.ProjectedRadius(TransformBounds(model, mesh.bounds)) < 1.0f / static_cast<float>(rows_)) return;
 
   const Vec3 size = mesh.bounds.size();
   const bool flat = size.x <= 1e-6f || size.y <= 1e-6f || size.z <= 1e-6f;
