@@ -11,6 +11,8 @@
 #include "characters/AI.h"
 #include "characters/Enemy.h"
 #include "characters/EnemyType.h"
+#include "characters/ProceduralRagdoll.h"
+#include "characters/RagdollMovement.h"
 #include "core/GameLayers.h"
 #include "core/User.h"
 #include "platform/assets/Assets.h"
@@ -343,7 +345,8 @@ void Shell::CheckCollisionWall() {
   if (!pinned) return;
   for (const Handle<Rigidbody>& segment : pinned->rgSegments)
     if (segment) segment->constraints = RigidbodyConstraints::None;
-  // TODO(enemy): stop its ragdoll movement and balance too once the enemy holds them.
+  if (pinned->ragdollMovement) pinned->ragdollMovement->SetEnabled(false);
+  if (pinned->proceduralRagdoll) pinned->proceduralRagdoll->SetEnabled(false);
   if (pinned->aiScript) pinned->aiScript->SetEnabled(false);
   if (!hitPart) return;
   auto* hinge = hitPart->gameObject()->AddComponent<HingeJoint>();

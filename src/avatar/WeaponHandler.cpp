@@ -159,15 +159,20 @@ void WeaponHandler::Throw(Vec3 point, bool /*isHold*/, Collider* targetCollider)
   onThrow.Raise(atDrone, atDrone ? targetCollider : nullptr);
 }
 
+void WeaponHandler::Release(SceneObject* held, Vec3 point, Collider* targetCollider) {
+  if (!held) return;
+  if (autoHeadshotAim) {
+    CalculatedThrow(held, point, targetCollider);
+  } else if (IShell* shell = held->GetComponent<IShell>()) {
+    shell->LaunchShell(point);
+  }
+}
+
 Routine WeaponHandler::KnifeThrow(Vec3 point, Handle<Collider> targetCollider) {
   readyToThrow = false;
   if (handAnim) handAnim->SetTrigger("throw");
   co_await WaitForSeconds(delayThrow);
-  if (autoHeadshotAim) {
-    CalculatedThrow(currentShell.get(), point, targetCollider.get());
-  } else if (currentShell) {
-    if (IShell* shell = currentShell->GetComponent<IShell>()) shell->LaunchShell(point);
-  }
+  Release(currentShell.get(), point, targetCollider.get());
   currentShell = nullptr;
   co_await WaitForSeconds(kReloadDelay);
   SpawnKnife();
@@ -178,11 +183,7 @@ Routine WeaponHandler::BoosterThrow(Vec3 point, Handle<Collider> targetCollider)
   readyToThrow = false;
   if (handAnim) handAnim->SetTrigger("throw");
   co_await WaitForSeconds(delayThrow);
-  if (autoHeadshotAim) {
-    CalculatedThrow(instancedShellBooster.get(), point, targetCollider.get());
-  } else if (instancedShellBooster) {
-    if (IShell* shell = instancedShellBooster->GetComponent<IShell>()) shell->LaunchShell(point);
-  }
+  Release(instancedShellBooster.get(), point, targetCollider.get());
   instancedShellBooster = nullptr;
   // The bazooka fires once: the boss finish ends with it.
   if (IsBazuka(ActiveBooster())) co_return;
@@ -296,6 +297,12 @@ void WeaponHandler::SetDefaultWeapon(bool takeAnimation, bool changeWeaponMode) 
     }
   }
   if (changeWeaponMode) currentWeaponMode = WeaponMode::default_throw;
+  if (instancedShellBooster) scene()->Destroy(instancedShellBooster.get());
+  if (currentWeapon) scene()->Destroy(currentWeapon.get());
+  instancedShellBooster = nullptr;
+  currentWeapon = nullptr;
+  // The plain hands first: they are the ones that come back and take the knife.
+  BackToDefaultHands();
   if (handAnim) {
     handAnim->SetFloat("Attack speed", kDefaultAttackSpeed);
     handAnim->SetFloat("Run speed", 1);
@@ -304,11 +311,6 @@ void WeaponHandler::SetDefaultWeapon(bool takeAnimation, bool changeWeaponMode) 
       handAnim->SetController(defaultAnimationsSet);
     if (takeAnimation) handAnim->SetTrigger("take_weapon");
   }
-  if (instancedShellBooster) scene()->Destroy(instancedShellBooster.get());
-  if (currentWeapon) scene()->Destroy(currentWeapon.get());
-  instancedShellBooster = nullptr;
-  currentWeapon = nullptr;
-  BackToDefaultHands();
   if (shellHolder) shellHolder->gameObject()->SetActive(true);
   // Back to the plain knife is also the end of the auto-aim: the knives stop
   // burning, so they stop homing too.

@@ -124,6 +124,8 @@ class WeaponHandler : public Component {
  private:
   Routine KnifeThrow(Vec3 point, Handle<Collider> targetCollider);
   Routine BoosterThrow(Vec3 point, Handle<Collider> targetCollider);
+  // Lets go of what is in the hand: along the computed path with auto-aim, else at the point.
+  void Release(SceneObject* held, Vec3 point, Collider* targetCollider);
   // The booster that is active now. Until a booster manager keeps it, the held one.
   const Booster* ActiveBooster() const;
   bool SkinIsVip() const;

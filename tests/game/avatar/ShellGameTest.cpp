@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "HitRecorder.h"
 #include "ShellGameScene.h"
-#include "avatar/IDamageable.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/Transform.h"
@@ -12,25 +12,16 @@
 namespace kp::test {
 namespace {
 
-// Records every hit it takes.
-class HitRecorder : public Component, public IDamageable {
- public:
-  struct Taken {
-    Transform* targetHit;
-    Shell* shell;
-  };
-  std::vector<Taken> hits;
-  int busterHits = 0;
-
-  void TakeHit(Transform* targetHit, Shell* shell) override { hits.push_back({targetHit, shell}); }
-  void TakeHitBuster(Transform*, SceneObject*, IShell*) override { ++busterHits; }
-};
-
-TEST_F(ShellGame, AKnifeTappedAtAStageWallSticksInItWithItsHandleOutAndStays) {
-  std::optional<WallPoint> aim;
-  ASSERT_TRUE(game.RunUntil([&] { return (aim = VisibleWallPoint()).has_value(); }, 20)) << "a wall comes into view";
-  Collider* wall = aim->wall;
-  game.TapScreen(game.ScreenPointOf(aim->point));
+// The walls of the stages are boxes scaled unevenly (0.5 x 2.5 x 17); this one
+// stands 4 ahead of the walking avatar's eye.
+TEST_F(ShellGame, AKnifeTappedAtAWallSticksInItWithItsHandleOutAndStays) {
+  Transform* eye = camera().transform();
+  Vec3 ahead = eye->forward();
+  ahead.y = 0;
+  ahead = ahead.normalized();
+  Collider* wall = PlaceSlab(GameLayers::kWall, eye->position() + ahead * 4, ahead, {8, 4, 0.5f})->GetComponent<Collider>();
+  game.Step();
+  game.TapScreen(game.ScreenPointOf(eye->position() + ahead * 4));
   Shell* knife = nullptr;
   ASSERT_TRUE(game.RunUntil([&] {
     for (Shell* s : Thrown())
@@ -81,10 +72,7 @@ TEST_P(ShellTimeScale, AKnifeThatHitsNothingRemovesItselfSevenRealSecondsAfterIt
   EXPECT_FALSE(flying);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, ShellTimeScale, ::testing::Values(1.0f, 0.1f),
-                         [](const ::testing::TestParamInfo<float>& info) {
-                           return info.param == 1.0f ? std::string("Normal") : std::string("SlowMotion");
-                         });
+INSTANTIATE_TEST_SUITE_P(Scales, ShellTimeScale, ::testing::Values(1.0f, 0.1f), TimeScaleName);
 
 struct TargetCase {
   const char* name;
