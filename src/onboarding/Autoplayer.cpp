@@ -6,6 +6,7 @@
 #include "core/GameLayers.h"
 #include "core/User.h"
 #include "level/Level.h"
+#include "platform/scene/Scene.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
@@ -34,6 +35,8 @@ constexpr float kMinAimInterval = 0.3f;
 constexpr float kMaxAimInterval = 0.55f;
 // Buttons that pop in are tapped once they have settled.
 constexpr float kSettleSeconds = 0.4f;
+// An end screen is watched this long (its coins counted) before its button is pressed.
+constexpr float kEndScreenSeconds = 2.0f;
 
 bool Shown(const Component* component) {
   return component && component->gameObject() && component->gameObject()->activeInHierarchy();
@@ -84,13 +87,13 @@ void Autoplayer::EndAttempt(bool won) {
   current_.reset();
 }
 
-std::optional<Vec2> Autoplayer::NearestHeadOnScreen(const Camera& camera, const Level& level) {
+std::optional<Vec2> Autoplayer::NearestHeadOnScreen(const Camera& camera, const std::vector<Enemy*>& enemies) {
   const Rect view = camera.pixelRect();
   const Vec3 eye = camera.transform()->position();
   std::optional<Vec2> nearest;
   float nearestDistance = 0;
-  for (const Handle<Enemy>& enemy : level.allEnemies) {
-    if (!enemy || enemy->dead) continue;
+  for (const Enemy* enemy : enemies) {
+    if (enemy->dead || enemy->gameObject()->destroying()) continue;
     const Collider* head = HeadOf(*enemy);
     if (!head) continue;
     const Vec3 at = head->bounds().center;
@@ -111,8 +114,9 @@ std::optional<Vec2> Autoplayer::GameViewTap() {
   const WeaponHandler* weapon = user->fighter ? user->fighter->weaponHandler.get() : nullptr;
   if (weapon && (!weapon->readyToThrow || !weapon->canThrow)) return std::nullopt;
   const Camera* camera = user->UIManager ? user->UIManager->mainCamera.get() : nullptr;
-  if (camera && Level::instance) {
-    if (const std::optional<Vec2> head = NearestHeadOnScreen(*camera, *Level::instance)) {
+  if (camera) {
+    // What is in the scene, as a player's eyes see it, whatever the level has counted.
+    if (const std::optional<Vec2> head = NearestHeadOnScreen(*camera, engine_->scene().FindObjectsOfType<Enemy>())) {
       aimed_ = true;
       return Vec2{head->x + random_.Range(-kAimErrorPixels, kAimErrorPixels),
                   head->y + random_.Range(-kAimErrorPixels, kAimErrorPixels)};
@@ -141,12 +145,16 @@ std::optional<Vec2> Autoplayer::NextTap() {
     return std::nullopt;
   }
   if (UIFinish* finish = ui->finishModule.get(); Shown(finish)) {
+    const double now = engine_->time().unscaledTime();
+    if (endScreenSince_ < 0) endScreenSince_ = now;
+    if (now - endScreenSince_ < kEndScreenSeconds) return std::nullopt;
     if (finish->winScreen && finish->winScreen->activeInHierarchy() && finish->winButton)
       return Clickable(finish->winButton.get());
     if (finish->failScreen && finish->failScreen->activeInHierarchy() && finish->loseButton)
       return Clickable(finish->loseButton.get());
     return std::nullopt;
   }
+  endScreenSince_ = -1;
   if (!user->gameIsRunning && !user->gameIsPaused && ui->startMenu && Shown(ui->startMenu.get()) &&
       ui->startMenu->interactable) {
     for (Button* button : ui->startMenu->GetComponentsInChildren<Button>())

@@ -15,8 +15,8 @@ namespace kp {
 
 class Button;
 class Camera;
+class Enemy;
 class Engine;
-class Level;
 class User;
 
 // The built-in player: drives the real pointer the way a player would. It taps
@@ -43,9 +43,9 @@ class Autoplayer final : public InputSource {
   // How far (pixels, along each screen axis) an aimed tap may land from the head.
   static constexpr float kAimErrorPixels = 3.0f;
 
-  // The screen point of the head of the living enemy of `level` nearest to
+  // The screen point of the head of the living one of `enemies` nearest to
   // `camera` among those in its view (in front of it and inside the screen).
-  static std::optional<Vec2> NearestHeadOnScreen(const Camera& camera, const Level& level);
+  static std::optional<Vec2> NearestHeadOnScreen(const Camera& camera, const std::vector<Enemy*>& enemies);
 
   const std::vector<Attempt>& attempts() const { return finished_; }
   bool done() const { return static_cast<int>(finished_.size()) >= wanted_; }
@@ -70,6 +70,7 @@ class Autoplayer final : public InputSource {
   std::optional<Vec2> releaseAt_;   // a press waiting for its release next frame
   double nextActionAt_ = 0;         // real seconds
   bool aimed_ = false;              // the last tap went at a head
+  double endScreenSince_ = -1;      // real seconds; -1 while no end screen is up
   int reviveChoice_ = -1;           // -1 undecided, 0 "no thanks", 1 the video
 };
 

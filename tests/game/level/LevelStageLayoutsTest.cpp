@@ -1,25 +1,35 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bosses/Helycopter.h"
+#include "characters/AI.h"
+#include "characters/Enemy.h"
 #include "core/GameLayers.h"
 #include "core/User.h"
 #include "game/level/StageTestSupport.h"
 #include "level/Level.h"
 #include "level/Waypoint.h"
 #include "level/WaypointsManager.h"
+#include "platform/assets/ResourcePath.h"
 #include "platform/log/LogCapture.h"
+#include "platform/math/Mathf.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace kp::test {
 namespace {
 
+// The first league opens with this many layouts of its own, in order.
+constexpr int kOwnLayouts = 6;
+
 // The shipped stage layouts, built as the catalogue builds them, with physics
-// so that what stands under each stop can be probed.
+// so that what stands under each stop and each enemy can be probed.
 class LevelStageLayoutsTest : public StageTest {
  protected:
   LevelStageLayoutsTest() {
@@ -31,6 +41,39 @@ class LevelStageLayoutsTest : public StageTest {
     physics.reset();
   }
 
+  // The resource paths of the first league's opening entries.
+  std::vector<std::string> OpeningLayouts() {
+    std::vector<std::string> paths;
+    StageManager* catalogue = LoadCatalogue();
+    if (!catalogue || catalogue->stagesPacks.empty()) return paths;
+    const auto& entries = catalogue->stagesPacks[0].stageData;
+    for (size_t i = 0; i < entries.size() && i < static_cast<size_t>(kOwnLayouts); ++i) {
+      const auto path = ResourcePathFromStoredPath(entries[i].path);
+      paths.push_back(path.value_or("<" + entries[i].path + ">"));
+    }
+    h.scene().DestroyAll();
+    h.Step();
+    return paths;
+  }
+
+  // A fresh scene holding the layout at `path` and a path manager, started.
+  SceneObject* Build(const std::string& path) {
+    h.scene().DestroyAll();
+    h.Step();
+    auto made = assets->Instantiate(h.scene(), path);
+    EXPECT_TRUE(made.ok()) << made.error().ToString();
+    if (!made.ok()) return nullptr;
+    manager = h.Create("WaypointsManager")->AddComponent<WaypointsManager>();
+    h.Step();
+    return made.value();
+  }
+
+  std::vector<Waypoint*> Stops() const {
+    std::vector<Waypoint*> stops;
+    for (const Handle<Waypoint>& w : manager->waypoints) stops.push_back(w.get());
+    return stops;
+  }
+
   // The platform collider right under `point` (within `depth`), or null.
   Collider* PlatformUnder(Vec3 point, float depth = 0.6f) const {
     RaycastHit hit;
@@ -40,19 +83,29 @@ class LevelStageLayoutsTest : public StageTest {
   }
 
   std::unique_ptr<PhysicsWorld> physics;
+  WaypointsManager* manager = nullptr;
 };
 
+Vec3 Flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+float DegreesBetween(Vec3 a, Vec3 b) {
+  const float cosine = Vec3::Dot(Flat(a).normalized(), Flat(b).normalized());
+  return std::acos(std::clamp(cosine, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+}
+
+TEST_F(LevelStageLayoutsTest, TheFirstLeagueOpensWithItsOwnLayoutsInOrder) {
+  const std::vector<std::string> paths = OpeningLayouts();
+  ASSERT_EQ(paths.size(), static_cast<size_t>(kOwnLayouts));
+  for (int n = 1; n <= kOwnLayouts; ++n)
+    EXPECT_EQ(paths[n - 1], "Stages/Stage_" + std::to_string(n)) << "entry " << n - 1;
+}
+
 TEST_F(LevelStageLayoutsTest, EveryStageIsAPlayablePathAcrossItsPlatformsToTheHelicopter) {
-  for (int n = 1; n <= 3; ++n) {
-    const std::string path = "stages/Stage_" + std::to_string(n);
+  for (const std::string& path : OpeningLayouts()) {
     SCOPED_TRACE(path);
-    h.scene().DestroyAll();
     LogCapture log(LogCapture::Console::Keep);
-    auto made = assets->Instantiate(h.scene(), path);
-    ASSERT_TRUE(made.ok()) << made.error().ToString();
-    SceneObject* root = made.value();
-    auto* manager = h.Create("WaypointsManager")->AddComponent<WaypointsManager>();
-    h.Step();
+    SceneObject* root = Build(path);
+    ASSERT_NE(root, nullptr);
     EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
     EXPECT_EQ(log.Count(LogLevel::Error), 0u);
 
@@ -68,8 +121,7 @@ TEST_F(LevelStageLayoutsTest, EveryStageIsAPlayablePathAcrossItsPlatformsToTheHe
       hasWall = hasWall || child->gameObject()->layer() == GameLayers::kWall;
     EXPECT_TRUE(hasWall);
 
-    std::vector<Waypoint*> stops;
-    for (const Handle<Waypoint>& w : manager->waypoints) stops.push_back(w.get());
+    const std::vector<Waypoint*> stops = Stops();
     ASSERT_GE(stops.size(), 5u);
     ASSERT_LE(stops.size(), 8u);
 
@@ -116,6 +168,95 @@ TEST_F(LevelStageLayoutsTest, EveryStageIsAPlayablePathAcrossItsPlatformsToTheHe
     EXPECT_EQ(level->hostagePoints.size(), 2u);
     EXPECT_GE(level->hostageChekPoints.size(), 2u);
   }
+}
+
+// Every enemy is held by a stop and is fought from where the avatar waits for
+// that stop (the stop before it): in reach of a knife, in one view with the
+// stop's other enemies, on a platform; a walker has ground all the way to the
+// avatar, or it would walk into the void instead of at the player.
+TEST_F(LevelStageLayoutsTest, EveryEnemyIsHeldByAStopAndFoughtFromWhereTheAvatarWaits) {
+  for (const std::string& path : OpeningLayouts()) {
+    SCOPED_TRACE(path);
+    SceneObject* root = Build(path);
+    ASSERT_NE(root, nullptr);
+    const std::vector<Enemy*> enemies = root->GetComponentsInChildren<Enemy>();
+    EXPECT_GE(enemies.size(), 2u);
+    EXPECT_LE(enemies.size(), 5u);
+    // The level counts them all: the kills to make and the avatar's targets.
+    const Level* level = root->GetComponent<Level>();
+    EXPECT_EQ(level->totalEnemiesCount, static_cast<int>(enemies.size()));
+    EXPECT_EQ(level->allEnemies.size(), enemies.size());
+    // An enemy knocked off its platform dies on the way down to the ground:
+    // the floor it measured is its platform's, not the ground far below.
+    const Transform* ground = root->transform()->Find("Floor");
+    ASSERT_NE(ground, nullptr);
+    const float groundTop = ground->gameObject()->GetComponent<Collider>()->bounds().max().y;
+    for (const Enemy* enemy : enemies)
+      EXPECT_GT(enemy->highMainFloor - AI::kFallDepth, groundTop + 0.5f) << enemy->gameObject()->name();
+
+    const std::vector<Waypoint*> stops = Stops();
+    std::set<const Enemy*> held;
+    for (size_t i = 0; i < stops.size(); ++i) {
+      if (stops[i]->type != Waypoint::Type::Enemy || stops[i]->enemiesList.empty()) continue;
+      SCOPED_TRACE(stops[i]->gameObject()->name());
+      const Vec3 waiting = i == 0 ? Vec3{0, 0, 0} : stops[i - 1]->transform()->position();
+      std::vector<const Enemy*> group;
+      Vec3 centre;
+      for (const Handle<Collider>& col : stops[i]->enemiesList) {
+        const Enemy* enemy = col ? col->GetComponent<Enemy>() : nullptr;
+        ASSERT_NE(enemy, nullptr) << "a stop holds enemies' main colliders";
+        group.push_back(enemy);
+        held.insert(enemy);
+        centre = centre + enemy->transform()->position() / static_cast<float>(stops[i]->enemiesList.size());
+      }
+      EXPECT_EQ(stops[i]->enemiesCount, static_cast<int>(group.size()));
+      for (const Enemy* enemy : group) {
+        SCOPED_TRACE(enemy->gameObject()->name());
+        const Vec3 at = enemy->transform()->position();
+        const float distance = Flat(at - waiting).magnitude();
+        EXPECT_GE(distance, 5.0f);
+        EXPECT_LE(distance, 14.0f);
+        EXPECT_LE(DegreesBetween(at - waiting, centre - waiting), 15.0f) << "in the view turned at the group";
+        EXPECT_NE(PlatformUnder(at, 0.2f), nullptr) << "stands on a platform";
+        if (enemy->aiScript->isStatic) continue;
+        for (float t = 0.05f; t < 1.0f; t += 0.05f) {
+          const Vec3 step = at + (waiting - at) * t;
+          EXPECT_NE(PlatformUnder(Vec3{step.x, at.y, step.z}, 0.2f), nullptr) << "ground on the walk, at " << t;
+        }
+      }
+    }
+    for (const Enemy* enemy : enemies)
+      EXPECT_TRUE(held.count(enemy)) << enemy->gameObject()->name() << " is held by no stop";
+  }
+}
+
+// Across the opening stages: standing and walking enemies, some with a wall
+// right behind them (as seen from the waiting avatar) for a knife to pin them
+// to, and some at a platform's edge with nothing behind, to be knocked off.
+TEST_F(LevelStageLayoutsTest, TheOpeningStagesMixStandingAndWalkingEnemiesByWallsAndLedges) {
+  int standing = 0, walking = 0, byWall = 0, byLedge = 0;
+  for (const std::string& path : OpeningLayouts()) {
+    SCOPED_TRACE(path);
+    ASSERT_NE(Build(path), nullptr);
+    const std::vector<Waypoint*> stops = Stops();
+    for (size_t i = 1; i < stops.size(); ++i) {
+      const Vec3 waiting = stops[i - 1]->transform()->position();
+      for (const Handle<Collider>& col : stops[i]->enemiesList) {
+        const Enemy* enemy = col ? col->GetComponent<Enemy>() : nullptr;
+        if (!enemy) continue;
+        (enemy->aiScript->isStatic ? standing : walking) += 1;
+        const Vec3 at = enemy->transform()->position();
+        const Vec3 away = Flat(at - waiting).normalized();
+        RaycastHit hit;
+        if (physics->Raycast(at + Vec3{0, 1.5f, 0}, away, hit, 2.0f, 1u << GameLayers::kWall)) ++byWall;
+        if (!PlatformUnder(at + away * 1.2f, 3.0f)) ++byLedge;
+      }
+    }
+  }
+  EXPECT_GE(standing, 6);
+  EXPECT_GE(walking, 4);
+  EXPECT_GE(byWall, 3);
+  EXPECT_GE(byLedge, 2);
 }
 
 TEST_F(LevelStageLayoutsTest, TheHelicopterTemplateHasItsRotorsAndHostagePoints) {

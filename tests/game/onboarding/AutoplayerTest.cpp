@@ -3,14 +3,22 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "avatar/Fighter.h"
+#include "avatar/WeaponHandler.h"
+#include "characters/Enemy.h"
+#include "core/GameLayers.h"
 #include "onboarding/RunSummary.h"
+#include "platform/physics/Collider.h"
 #include "platform/prefs/Prefs.h"
 #include "support/GameHarness.h"
 #include "support/TempAssets.h"
+#include "ui/UIReviveScreen.h"
 
 namespace kp {
 namespace {
@@ -26,34 +34,114 @@ std::vector<nlohmann::ordered_json> ReadLines(const std::filesystem::path& file)
   return lines;
 }
 
-// The whole loop through the real pointer: the start control, the walk along
-// the path, the win screen's button, the reload into the next stage; the data
-// folder then holds what a player's would.
-TEST(AutoplayerTest, PlaysStagesToTheirEndAndTheDataFolderHoldsTheRun) {
+// What the autoplayer pressed, and what the game looked like at that moment.
+struct Press {
+  Vec2 at;
+  bool running = false;      // an attempt ran, with no offer or end screen up
+  bool knifeReady = false;   // a knife was in the hand
+  std::optional<Vec2> head;  // the nearest head in view, projected by the test
+};
+
+// Stands between the input and the autoplayer and writes down every press.
+class PressRecorder final : public InputSource {
+ public:
+  PressRecorder(GameHarness& game, Autoplayer& player) : game_(game), player_(player) {}
+
+  void Produce(int64_t frame, std::vector<InputEvent>& events) override {
+    const size_t before = events.size();
+    player_.Produce(frame, events);
+    for (size_t i = before; i < events.size(); ++i)
+      if (events[i].type == InputEvent::Type::Pointer && events[i].down) presses.push_back(Describe(events[i].position));
+  }
+
+  std::vector<Press> presses;
+
+ private:
+  Press Describe(Vec2 at) const {
+    Press press;
+    press.at = at;
+    User* user = game_.user();
+    if (!user) return press;
+    const bool offer = game_.ui() && game_.ui()->reviveScreen && game_.ui()->reviveScreen->gameObject()->activeInHierarchy();
+    press.running = user->gameIsRunning && !offer && !user->fighter->isFinish;
+    press.knifeReady = user->fighter->weaponHandler->readyToThrow;
+    press.head = NearestHead();
+    return press;
+  }
+
+  // Heads are the enemies' colliders on the head layer; in view means in front
+  // of the main camera and inside the screen.
+  std::optional<Vec2> NearestHead() const {
+    const Camera* camera = game_.ui()->mainCamera.get();
+    const Vec3 eye = camera->transform()->position();
+    std::optional<Vec2> nearest;
+    float best = 0;
+    for (const Enemy* enemy : game_.scene().FindObjectsOfType<Enemy>()) {
+      if (enemy->dead) continue;
+      for (const Collider* col : enemy->GetComponentsInChildren<Collider>()) {
+        if (col->gameObject()->layer() != GameLayers::kEnemyHead) continue;
+        const Vec3 head = col->bounds().center;
+        const Vec3 screen = camera->WorldToScreenPoint(head);
+        const bool inView = screen.z > 0 && screen.x >= 0 && screen.y >= 0 && screen.x < camera->pixelWidth() &&
+                            screen.y < camera->pixelHeight();
+        const float distance = (head - eye).magnitude();
+        if (inView && (!nearest || distance < best)) {
+          nearest = Vec2{screen.x, screen.y};
+          best = distance;
+        }
+      }
+    }
+    return nearest;
+  }
+
+  GameHarness& game_;
+  Autoplayer& player_;
+};
+
+// The presses of `seconds` of autoplay from the start of the first stage.
+std::vector<Press> Autoplay(std::uint64_t seed, double seconds) {
+  GameHarness::Options options;
+  options.seed = seed;
+  GameHarness game(options);
+  EXPECT_TRUE(game.loaded());
+  Autoplayer player(game.engine(), seed, 1);
+  PressRecorder recorder(game, player);
+  game.runtime().input().SetSource(&recorder);
+  game.RunSeconds(seconds);
+  game.runtime().input().SetSource(&game.script);
+  return recorder.presses;
+}
+
+// The whole loop through the real pointer: the start control, the knives at
+// the enemies, the walk along the path, the win screen's button, the reload
+// into the next stage; the data folder then holds what a player's would.
+TEST(AutoplayerTest, WinsTheFirstStageByKillingItsEnemiesAndTheDataFolderHoldsTheRun) {
   TempAssets data("autoplay");
   {
     GameHarness::Options options;
     options.dataDir = data.root();
     GameHarness game(options);
     ASSERT_TRUE(game.loaded());
-    Autoplayer player(game.engine(), 5, 2);
+    const int enemies = static_cast<int>(game.scene().FindObjectsOfType<Enemy>().size());
+    ASSERT_GT(enemies, 0);
+    Autoplayer player(game.engine(), 5, 1);
     game.runtime().input().SetSource(&player);
-    ASSERT_TRUE(game.RunUntil([&] { return player.done(); }, 240)) << player.attempts().size() << " attempts ended";
-    ASSERT_EQ(player.attempts().size(), 2u);
-    for (size_t i = 0; i < 2; ++i) {
-      EXPECT_TRUE(player.attempts()[i].won) << i;
-      EXPECT_EQ(player.attempts()[i].stage, static_cast<int>(i));
-      EXPECT_GT(player.attempts()[i].time, 1.0);
-    }
-    EXPECT_EQ(player.attempts()[0].levelName, "stage_1_classic");
-    EXPECT_EQ(player.attempts()[1].levelName, "stage_2_classic");
+    ASSERT_TRUE(game.RunUntil([&] { return player.done(); }, 120)) << player.attempts().size() << " attempts ended";
+    // The win button's reload into the next stage.
+    ASSERT_TRUE(game.RunUntil([&] { return game.user() && game.user()->currentStage == 1; }, 10));
+    ASSERT_EQ(player.attempts().size(), 1u);
+    const Autoplayer::Attempt& attempt = player.attempts()[0];
+    EXPECT_TRUE(attempt.won);
+    EXPECT_EQ(attempt.stage, 0);
+    EXPECT_EQ(attempt.levelName, "stage_1_classic");
+    EXPECT_GT(attempt.time, 1.0);
+    EXPECT_EQ(attempt.kills, enemies) << "every stop's enemies die before the avatar passes it";
     game.runtime().input().SetSource(&game.script);
   }
   // The harness quit the game: it saved, and the analytics reached the file.
   Prefs prefs = Prefs::OpenFile(data.root() / "prefs.sqlite");
-  EXPECT_EQ(prefs.GetInt("Stage", -1), 2);
-  EXPECT_EQ(prefs.GetInt("TotalLevelsStarted", -1), 2);
-  EXPECT_EQ(prefs.GetInt("moneys", -1), 50) << "no kills, no coins";
+  EXPECT_EQ(prefs.GetInt("Stage", -1), 1);
+  EXPECT_EQ(prefs.GetInt("TotalLevelsStarted", -1), 1);
 
   const auto events = ReadLines(data.root() / "analytics.jsonl");
   std::vector<nlohmann::ordered_json> starts, finishes;
@@ -61,21 +149,54 @@ TEST(AutoplayerTest, PlaysStagesToTheirEndAndTheDataFolderHoldsTheRun) {
     if (e["event"] == "level_start") starts.push_back(e["params"]);
     if (e["event"] == "level_finish") finishes.push_back(e["params"]);
   }
-  ASSERT_EQ(starts.size(), 2u);
-  ASSERT_EQ(finishes.size(), 2u);
+  ASSERT_EQ(starts.size(), 1u);
+  ASSERT_EQ(finishes.size(), 1u);
   std::vector<std::string> keys;
-  for (auto it = finishes[1].begin(); it != finishes[1].end(); ++it) keys.push_back(it.key());
+  for (auto it = finishes[0].begin(); it != finishes[0].end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"level_number", "level_name", "level_count", "level_diff", "level_loop",
                                             "level_random", "level_type", "game_mode", "result", "time", "progress",
                                             "continue"}));
   EXPECT_EQ(starts[0]["level_name"], "stage_1_classic");
-  EXPECT_EQ(starts[1]["level_count"], 2);
-  EXPECT_EQ(starts[1]["level_random"], false);
-  EXPECT_EQ(starts[1]["level_type"], "normal");
-  EXPECT_EQ(finishes[1]["result"], "win");
-  EXPECT_EQ(finishes[1]["progress"], 100);
-  EXPECT_EQ(finishes[1]["continue"], 0);
-  EXPECT_GT(finishes[1]["time"].get<int>(), 0);
+  EXPECT_EQ(starts[0]["level_count"], 1);
+  EXPECT_EQ(starts[0]["level_random"], false);
+  EXPECT_EQ(starts[0]["level_type"], "normal");
+  EXPECT_EQ(finishes[0]["result"], "win");
+  EXPECT_EQ(finishes[0]["progress"], 100);
+  EXPECT_GT(finishes[0]["time"].get<int>(), 0);
+}
+
+// A thumb on the nearest head in view, a few pixels off, and only with a knife
+// in the hand; with no head in view the taps go about the game view.
+TEST(AutoplayerTest, EveryThrowWithAnEnemyInViewGoesAtTheNearestHead) {
+  const std::vector<Press> presses = Autoplay(3, 20);
+  int aimed = 0, idle = 0;
+  for (const Press& press : presses) {
+    if (!press.running) continue;
+    EXPECT_TRUE(press.knifeReady) << "a tap at (" << press.at.x << ", " << press.at.y << ") with no knife in the hand";
+    if (!press.head) {
+      ++idle;
+      continue;
+    }
+    ++aimed;
+    EXPECT_LE(std::abs(press.at.x - press.head->x), Autoplayer::kAimErrorPixels + 0.01f);
+    EXPECT_LE(std::abs(press.at.y - press.head->y), Autoplayer::kAimErrorPixels + 0.01f);
+  }
+  EXPECT_GE(aimed, 3) << "the first stop's enemies come into view";
+  EXPECT_GE(idle, 1) << "the walk to them shows none at first";
+}
+
+TEST(AutoplayerTest, TheSameSeedPlaysTheSameTaps) {
+  const std::vector<Press> first = Autoplay(9, 12);
+  const std::vector<Press> again = Autoplay(9, 12);
+  const std::vector<Press> other = Autoplay(10, 12);
+  ASSERT_GE(first.size(), 4u);
+  ASSERT_EQ(again.size(), first.size());
+  bool differs = other.size() != first.size();
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(again[i].at, first[i].at) << "press " << i;
+    if (i < other.size() && !(other[i].at == first[i].at)) differs = true;
+  }
+  EXPECT_TRUE(differs) << "another seed, other taps";
 }
 
 TEST(RunSummaryTest, ListsEveryAttemptWithTheTotals) {
