@@ -11,11 +11,11 @@
 namespace kp::test {
 namespace {
 
-// The project's catalogue: six packs of 20 (N = 120) sharing three layouts,
-// entry i on Stage_(i % 3 + 1).
+// The project's catalogue: six packs of 20 (N = 120) sharing six layouts,
+// entry i on Stage_(i % 6 + 1).
 class StageProgressionTest : public StageTest {
  protected:
-  static std::string LayoutOf(int entry) { return "Stage_" + std::to_string(entry % 3 + 1); }
+  static std::string LayoutOf(int entry) { return "Stage_" + std::to_string(entry % 6 + 1); }
 };
 
 struct FirstPassCase {
