@@ -119,11 +119,14 @@ void UIFinish::WinSequence(int moneys) {
   if (progressShown) sequence.Insert(0.3f, Pop(tweens, *skinProgress->transform(), kPopDuration));
   if (killsGroup) sequence.Insert(0.7f, Pop(tweens, *killsGroup->transform(), kPopDuration));
   if (moneysGroup) sequence.Insert(0.7f, Pop(tweens, *moneysGroup->transform(), kPopDuration));
+  // The coins are the player's from the win on: a restart or a quit before the
+  // count below must not lose them. The sequence only shows them arriving.
+  if (User::instance) User::instance->AddMoneys(moneys, MoneyType::MainCurrency, 0);
   Handle<UIFinish> me(this);
   sequence.InsertCallback(0.9f, [me, moneys] {
     if (!me) return;
     if (me->moneysText) UIEffects::TextCounter(me->moneysText.get(), 1, moneys, 0.5f, "+", "");
-    if (User::instance) User::instance->AddMoneys(moneys, MoneyType::MainCurrency, 0.5f);
+    if (UIManager* m = me->manager()) m->UpdateMoneyText(true, false, -1, 0.5f);
     // The "UI_count_money" clip joins when the game has its audio handler.
   });
   // The bar fills at 1.5 when shown; the win button then waits for it only when

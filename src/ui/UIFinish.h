@@ -47,7 +47,8 @@ class UIFinish : public UIScreen {
   void ReviveVideo();
   // Points the skin bar at the next level-reward skin, or hides it.
   void InitializeSkinUnlock();
-  // Pops the results, counts and pays `moneys` coins, pops the win button.
+  // Pays `moneys` coins at once (the next save stores them), pops the results,
+  // counts the coins on screen, pops the win button.
   void WinSequence(int moneys);
 
   // The coins a won stage pays: a boss stage a fixed sum, else per kill.

@@ -36,14 +36,19 @@ TEST_P(UIFinishPayTest, AWinPaysItsCoinsAndShowsTheStageWon) {
   EXPECT_EQ(finish->levelComplete->text, c.headline);
   EXPECT_EQ(finish->killsText->text, "x" + std::to_string(c.kills));
   EXPECT_EQ(finish->canvas->alpha, 0.0f);
-  EXPECT_EQ(user->moneys, before);  // paid with the count, not at once
-
-  h.RunSeconds(0.85);
-  EXPECT_EQ(user->moneys, before);
-  EXPECT_EQ(finish->killsGroup->transform()->localScale().x > 0, true);  // popping since 0.7
-  h.RunSeconds(0.1);
+  // Paid at the win, so nothing the player does next can lose the coins; the
+  // screen counts them in at 0.9.
   EXPECT_EQ(user->moneys, before + c.moneys);
   EXPECT_EQ(user->currentStageMoneys, c.moneys);
+  const int shownBefore = manager->tempCoinsCount;
+
+  h.RunSeconds(0.85);
+  EXPECT_EQ(finish->killsGroup->transform()->localScale().x > 0, true);  // popping since 0.7
+  EXPECT_EQ(finish->moneysText->text, "");
+  EXPECT_EQ(manager->tempCoinsCount, shownBefore);
+  h.RunSeconds(0.1);
+  EXPECT_EQ(manager->tempCoinsCount, user->moneys);
+  EXPECT_EQ(user->moneys, before + c.moneys) << "the count pays nothing twice";
   h.RunSeconds(1.0);
   EXPECT_EQ(finish->moneysText->text, "+" + std::to_string(c.moneys));
   EXPECT_EQ(finish->canvas->alpha, 1.0f);
