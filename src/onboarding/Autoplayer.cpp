@@ -9,6 +9,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
 #include "platform/scene/SceneObject.h"
@@ -87,10 +88,17 @@ void Autoplayer::EndAttempt(bool won) {
   current_.reset();
 }
 
-std::optional<Vec2> Autoplayer::NearestHeadOnScreen(const Camera& camera, const std::vector<Enemy*>& enemies) {
+Vec3 Autoplayer::LeadForDrop(Vec3 eye, Vec3 target, float speed, Vec3 gravity) {
+  if (speed <= 0) return target;
+  const float flight = (target - eye).magnitude() / speed;
+  return target - gravity * (0.5f * flight * flight);
+}
+
+std::optional<Vec2> Autoplayer::NearestHeadOnScreen(const Camera& camera, const std::vector<Enemy*>& enemies,
+                                                    float shellSpeed, Vec3 gravity) {
   const Rect view = camera.pixelRect();
   const Vec3 eye = camera.transform()->position();
-  std::optional<Vec2> nearest;
+  const Collider* nearest = nullptr;
   float nearestDistance = 0;
   for (const Enemy* enemy : enemies) {
     if (enemy->dead || enemy->gameObject()->destroying()) continue;
@@ -103,10 +111,12 @@ std::optional<Vec2> Autoplayer::NearestHeadOnScreen(const Camera& camera, const 
       continue;
     const float distance = (at - eye).magnitude();
     if (nearest && distance >= nearestDistance) continue;
-    nearest = Vec2{screen.x, screen.y};
+    nearest = head;
     nearestDistance = distance;
   }
-  return nearest;
+  if (!nearest) return std::nullopt;
+  const Vec3 screen = camera.WorldToScreenPoint(LeadForDrop(eye, nearest->bounds().center, shellSpeed, gravity));
+  return Vec2{screen.x, screen.y};
 }
 
 std::optional<Vec2> Autoplayer::GameViewTap() {
@@ -116,7 +126,10 @@ std::optional<Vec2> Autoplayer::GameViewTap() {
   const Camera* camera = user->UIManager ? user->UIManager->mainCamera.get() : nullptr;
   if (camera) {
     // What is in the scene, as a player's eyes see it, whatever the level has counted.
-    if (const std::optional<Vec2> head = NearestHeadOnScreen(*camera, engine_->scene().FindObjectsOfType<Enemy>())) {
+    const PhysicsWorld* world = PhysicsWorld::Of(*engine_);
+    const Vec3 gravity = world ? world->gravity() : Vec3{};
+    if (const std::optional<Vec2> head = NearestHeadOnScreen(*camera, engine_->scene().FindObjectsOfType<Enemy>(),
+                                                             user->settings.shellSpeed, gravity)) {
       aimed_ = true;
       return Vec2{head->x + random_.Range(-kAimErrorPixels, kAimErrorPixels),
                   head->y + random_.Range(-kAimErrorPixels, kAimErrorPixels)};

@@ -9,6 +9,7 @@
 #include "platform/input/InputSource.h"
 #include "platform/math/Random.h"
 #include "platform/math/Vec2.h"
+#include "platform/math/Vec3.h"
 #include "platform/scene/Handle.h"
 
 namespace kp {
@@ -21,7 +22,8 @@ class User;
 
 // The built-in player: drives the real pointer the way a player would. It taps
 // the start control; while an attempt runs it throws at the head of the nearest
-// enemy in view (a few pixels off, as a thumb is) whenever a knife is in the
+// enemy in view (a few pixels off, as a thumb is, and above it by the knife's
+// drop over that distance, as a player learns to lead) whenever a knife is in the
 // hand, and taps about the game view at a slower pace when no enemy is in view;
 // it takes the revive offer's video or "no thanks" by a seeded coin, and presses
 // the win or lose button to go on. It keeps a record of every attempt it saw end.
@@ -44,8 +46,16 @@ class Autoplayer final : public InputSource {
   static constexpr float kAimErrorPixels = 3.0f;
 
   // The screen point of the head of the living one of `enemies` nearest to
-  // `camera` among those in its view (in front of it and inside the screen).
-  static std::optional<Vec2> NearestHeadOnScreen(const Camera& camera, const std::vector<Enemy*>& enemies);
+  // `camera` among those in its view (in front of it and inside the screen),
+  // raised by the drop of a knife thrown at `shellSpeed` under `gravity` over the
+  // distance to it; a speed of 0 aims at the head itself.
+  static std::optional<Vec2> NearestHeadOnScreen(const Camera& camera, const std::vector<Enemy*>& enemies,
+                                                 float shellSpeed = 0, Vec3 gravity = {});
+
+  // Where to aim from `eye` so that a knife flying straight at `speed` and
+  // falling under `gravity` crosses `target`: above it by 0.5*g*t^2, t the time
+  // of flight over the distance.
+  static Vec3 LeadForDrop(Vec3 eye, Vec3 target, float speed, Vec3 gravity);
 
   const std::vector<Attempt>& attempts() const { return finished_; }
   bool done() const { return static_cast<int>(finished_.size()) >= wanted_; }

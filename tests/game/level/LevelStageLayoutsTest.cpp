@@ -230,11 +230,13 @@ TEST_F(LevelStageLayoutsTest, EveryEnemyIsHeldByAStopAndFoughtFromWhereTheAvatar
   }
 }
 
-// Across the opening stages: standing and walking enemies, some with a wall
-// right behind them (as seen from the waiting avatar) for a knife to pin them
-// to, and some at a platform's edge with nothing behind, to be knocked off.
+// Across the opening stages: classic and big enemies, standing and walking,
+// some with a wall right behind them (as seen from the waiting avatar) for a
+// knife to pin them to, and some at a platform's edge with nothing behind, to be
+// knocked off; a big one stands by a wall and another walks.
 TEST_F(LevelStageLayoutsTest, TheOpeningStagesMixStandingAndWalkingEnemiesByWallsAndLedges) {
   int standing = 0, walking = 0, byWall = 0, byLedge = 0;
+  int classic = 0, big = 0, bigByWall = 0, bigWalking = 0;
   for (const std::string& path : OpeningLayouts()) {
     SCOPED_TRACE(path);
     ASSERT_NE(Build(path), nullptr);
@@ -248,8 +250,16 @@ TEST_F(LevelStageLayoutsTest, TheOpeningStagesMixStandingAndWalkingEnemiesByWall
         const Vec3 at = enemy->transform()->position();
         const Vec3 away = Flat(at - waiting).normalized();
         RaycastHit hit;
-        if (physics->Raycast(at + Vec3{0, 1.5f, 0}, away, hit, 2.0f, 1u << GameLayers::kWall)) ++byWall;
+        const bool wallBehind = physics->Raycast(at + Vec3{0, 1.5f, 0}, away, hit, 2.0f, 1u << GameLayers::kWall);
+        byWall += wallBehind;
         if (!PlatformUnder(at + away * 1.2f, 3.0f)) ++byLedge;
+        if (enemy->enemyType == EnemyType::big) {
+          ++big;
+          bigByWall += wallBehind;
+          bigWalking += !enemy->aiScript->isStatic;
+        } else if (enemy->enemyType == EnemyType::classic) {
+          ++classic;
+        }
       }
     }
   }
@@ -257,6 +267,10 @@ TEST_F(LevelStageLayoutsTest, TheOpeningStagesMixStandingAndWalkingEnemiesByWall
   EXPECT_GE(walking, 4);
   EXPECT_GE(byWall, 3);
   EXPECT_GE(byLedge, 2);
+  EXPECT_GE(classic, 6);
+  EXPECT_GE(big, 2);
+  EXPECT_GE(bigByWall, 1);
+  EXPECT_GE(bigWalking, 1);
 }
 
 TEST_F(LevelStageLayoutsTest, TheHelicopterTemplateHasItsRotorsAndHostagePoints) {

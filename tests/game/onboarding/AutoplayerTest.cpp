@@ -15,6 +15,7 @@
 #include "core/GameLayers.h"
 #include "onboarding/RunSummary.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/Prefs.h"
 #include "support/GameHarness.h"
 #include "support/TempAssets.h"
@@ -70,10 +71,13 @@ class PressRecorder final : public InputSource {
   }
 
   // Heads are the enemies' colliders on the head layer; in view means in front
-  // of the main camera and inside the screen.
+  // of the main camera and inside the screen. The point is raised by a knife's
+  // fall over the flight to the head.
   std::optional<Vec2> NearestHead() const {
     const Camera* camera = game_.ui()->mainCamera.get();
     const Vec3 eye = camera->transform()->position();
+    const float speed = game_.user()->settings.shellSpeed;
+    const float fall = -PhysicsWorld::Of(game_.engine())->gravity().y;
     std::optional<Vec2> nearest;
     float best = 0;
     for (const Enemy* enemy : game_.scene().FindObjectsOfType<Enemy>()) {
@@ -86,7 +90,9 @@ class PressRecorder final : public InputSource {
                             screen.y < camera->pixelHeight();
         const float distance = (head - eye).magnitude();
         if (inView && (!nearest || distance < best)) {
-          nearest = Vec2{screen.x, screen.y};
+          const float flight = distance / speed;
+          const Vec3 led = camera->WorldToScreenPoint(head + Vec3{0, 0.5f * fall * flight * flight, 0});
+          nearest = Vec2{led.x, led.y};
           best = distance;
         }
       }
@@ -165,7 +171,40 @@ TEST(AutoplayerTest, WinsTheFirstStageByKillingItsEnemiesAndTheDataFolderHoldsTh
   EXPECT_GT(finishes[0]["time"].get<int>(), 0);
 }
 
-// A thumb on the nearest head in view, a few pixels off, and only with a knife
+// A knife thrown from the eye at the led point under gravity passes through the
+// head: near and far, level, from above and from below, and under another gravity.
+TEST(AutoplayerTest, TheLeadAboveAHeadIsWhatAThrownKnifeFallsOnTheWay) {
+  struct Case {
+    Vec3 eye, head;
+    float speed;
+    Vec3 gravity;
+  };
+  const Case cases[] = {
+      {{0, 1.6f, 0}, {0, 1.7f, 5}, 55, {0, -9.81f, 0}},
+      {{0, 1.6f, 0}, {1, 1.7f, 15}, 55, {0, -9.81f, 0}},
+      {{0, 1.6f, 0}, {-2, 1.7f, 15}, 35, {0, -9.81f, 0}},
+      {{0, 4.0f, 0}, {0, 1.7f, 12}, 55, {0, -9.81f, 0}},
+      {{0, 0.5f, 0}, {0, 3.2f, 14}, 55, {0, -9.81f, 0}},
+      {{0, 1.6f, 0}, {0, 1.7f, 15}, 40, {0, -20, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "head at z " << c.head.z << " y " << c.head.y << ", speed " << c.speed);
+    const Vec3 aim = Autoplayer::LeadForDrop(c.eye, c.head, c.speed, c.gravity);
+    EXPECT_GT(aim.y, c.head.y) << "a thrown knife falls: aim above";
+    const Vec3 velocity = (aim - c.eye).normalized() * c.speed;
+    const Vec3 flat{c.head.x - c.eye.x, 0, c.head.z - c.eye.z};
+    const Vec3 flatVelocity{velocity.x, 0, velocity.z};
+    const float t = flat.magnitude() / flatVelocity.magnitude();
+    const Vec3 at = c.eye + velocity * t + c.gravity * (0.5f * t * t);
+    // A head's hit zone is about 0.25 across; the straight aim misses it at 15 units.
+    EXPECT_NEAR(at.y, c.head.y, 0.05f);
+    EXPECT_NEAR(at.x, c.head.x, 0.01f);
+  }
+  EXPECT_EQ(Autoplayer::LeadForDrop({0, 1.6f, 0}, {0, 1.7f, 15}, 0, {0, -9.81f, 0}), (Vec3{0, 1.7f, 15}))
+      << "no speed known: at the head itself";
+}
+
+// A thumb on the nearest head in view (led by the knife's fall), a few pixels off, and only with a knife
 // in the hand; with no head in view the taps go about the game view.
 TEST(AutoplayerTest, EveryThrowWithAnEnemyInViewGoesAtTheNearestHead) {
   const std::vector<Press> presses = Autoplay(3, 20);
