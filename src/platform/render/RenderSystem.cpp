@@ -73,13 +73,17 @@ void RenderSystem::OnRender() { DrawFrame(); }
 
 void RenderSystem::BuildUi() {
   ui_.Clear();
-  const Scene& scene = engine_.scene();
-  for (UiDrawSource* source : scene.FindObjectsOfType<UiDrawSource>()) {
+  for (UiDrawSource* source : engine_.scene().FindObjectsOfType<UiDrawSource>()) {
     const auto* component = dynamic_cast<const Component*>(source);
     if (component && !component->isActiveAndEnabled()) continue;
     source->BuildUiDrawList(ui_);
   }
   if (auto* system = engine_.GetSystem<UiDrawSource>()) system->BuildUiDrawList(ui_);
+}
+
+void RenderSystem::PrepareUi() {
+  ui_.Clear();
+  if (auto* system = engine_.GetSystem<UiDrawSource>()) system->PrepareUiDraw();
 }
 
 void RenderSystem::DrawCameras(const std::vector<Camera*>& cameras, const Camera* linesCamera, Texture* target) {
@@ -123,15 +127,37 @@ void RenderSystem::DrawCameras(const std::vector<Camera*>& cameras, const Camera
 void RenderSystem::DrawFrame() {
   stats_ = {};
   const double now = engine_.time().unscaledTime();
-  BuildUi();
+  if (backend_) BuildUi();
+  else PrepareUi();
   debugLines.Gather(now);
+  const int lines = static_cast<int>(debugLines.lines().size());
+  framePending_ = !backend_;
+  if (backend_) {
+    DrawScene();
+    stats_.debugLines = lines;
+  } else {
+    pendingDebugLines_ = lines;
+  }
+  debugLines.EndFrame(now);
+}
 
+void RenderSystem::BuildPendingFrame() const {
+  if (!framePending_) return;
+  // The readers are const; what they read is filled here on first use.
+  auto& self = const_cast<RenderSystem&>(*this);
+  self.framePending_ = false;
+  self.stats_ = {};
+  self.BuildUi();
+  self.DrawScene();
+  self.stats_.debugLines = pendingDebugLines_;
+}
+
+void RenderSystem::DrawScene() {
   std::vector<Camera*> cameras;
   for (Camera* c : Camera::AllCameras(engine_.scene()))
     if (!c->targetTexture) cameras.push_back(c);
   const Camera* main = Camera::FindMain(engine_.scene());
   const Camera* linesCamera = (main && !main->targetTexture) ? main : (cameras.empty() ? nullptr : cameras[0]);
-  stats_.debugLines = static_cast<int>(debugLines.lines().size());
 
   // The first camera wipes the frame itself when it clears all of it.
   const bool coveredByFirst = !cameras.empty() && cameras[0]->rect == Rect{0, 0, 1, 1} &&
@@ -151,7 +177,6 @@ void RenderSystem::DrawFrame() {
   } else {
     for (const UiCanvasDraw* c : overlay) stats_.uiQuads += static_cast<int>(c->quads.size());
   }
-  debugLines.EndFrame(now);
 }
 
 bool RenderSystem::RenderCamera(Camera& camera) {

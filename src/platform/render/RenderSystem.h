@@ -26,6 +26,9 @@ class Texture;
 //
 // Without a device (the null renderer: tests, a headless run without GL) it
 // draws nothing, while the screen size, settings and projections still work.
+// Nobody looks at such a frame, so it is not built at render time: the
+// interface system only brings itself up to date (PrepareUiDraw), and the
+// draw lists and stats are built from the scene when first read.
 class RenderSystem : public EngineSystem {
  public:
   explicit RenderSystem(Engine& engine);
@@ -63,19 +66,32 @@ class RenderSystem : public EngineSystem {
   // window's buffer swap waits by itself).
   void Finish();
 
-  const RenderStats& stats() const { return stats_; }
+  const RenderStats& stats() const {
+    BuildPendingFrame();
+    return stats_;
+  }
   // What the interface handed in for the last frame.
-  const UiDrawList& uiDrawList() const { return ui_; }
+  const UiDrawList& uiDrawList() const {
+    BuildPendingFrame();
+    return ui_;
+  }
 
  private:
   void DrawFrame();
+  void PrepareUi();
   void BuildUi();
+  // Every camera, then the overlay canvases, from the interface lists built.
+  void DrawScene();
   void DrawCameras(const std::vector<Camera*>& cameras, const Camera* linesCamera, Texture* target);
+  // A frame rendered without a device, built from the scene as it is now.
+  void BuildPendingFrame() const;
 
   Engine& engine_;
   Screen screen_;
   RenderStats stats_;
   UiDrawList ui_;
+  bool framePending_ = false;
+  int pendingDebugLines_ = 0;
   std::unique_ptr<RenderBackend> backend_;
 };
 

@@ -60,11 +60,16 @@ struct UiDrawList {
 // UI module). Once per frame, at render time (after LateUpdate), the renderer
 // asks every enabled component implementing it on an active object (active
 // scene first, then the persistent objects, each in scene order) and then the
-// engine's first system implementing it.
+// engine's first system implementing it. Without a device nothing is drawn:
+// at that time the renderer only calls the system's PrepareUiDraw, and asks
+// for the lists when someone reads them.
 class UiDrawSource {
  public:
   virtual ~UiDrawSource() = default;
   virtual void BuildUiDrawList(UiDrawList& out) = 0;
+  // What building the lists would bring up to date besides the lists
+  // themselves (layouts, controls' looks), for a frame that is not drawn.
+  virtual void PrepareUiDraw() {}
 };
 
 }  // namespace kp

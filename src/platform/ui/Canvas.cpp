@@ -16,11 +16,20 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/LayoutRebuilder.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 
 namespace kp {
 
 void Canvas::Awake() {
   if (!GetComponent<RectTransform>()) gameObject()->AddComponent<RectTransform>();
+}
+
+void Canvas::OnEnable() {
+  if (UiSystem* ui = engine() ? UiSystem::Of(*engine()) : nullptr) ui->AddCanvas(this);
+}
+
+void Canvas::OnDisable() {
+  if (UiSystem* ui = engine() ? UiSystem::Of(*engine()) : nullptr) ui->RemoveCanvas(this);
 }
 
 bool Canvas::isRootCanvas() const {

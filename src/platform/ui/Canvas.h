@@ -63,6 +63,9 @@ class Canvas : public Component, public UiDrawSource {
   void UpdateCanvas();
 
   void Awake() override;
+  // An enabled canvas is known to the UI system, which updates it each frame.
+  void OnEnable() override;
+  void OnDisable() override;
   // Root canvases fill the interface draw list (nested ones do nothing here).
   void BuildUiDrawList(UiDrawList& out) override;
 

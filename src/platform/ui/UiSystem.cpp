@@ -73,6 +73,28 @@ void UiSystem::SetFocusedField(InputField* field) {
   input_->SetTextInputActive(focused_.get() != nullptr);
 }
 
+void UiSystem::AddCanvas(Canvas* canvas) {
+  for (const Handle<Canvas>& c : canvases_)
+    if (c.get() == canvas) return;
+  canvases_.emplace_back(canvas);
+}
+
+void UiSystem::RemoveCanvas(Canvas* canvas) {
+  std::erase_if(canvases_, [&](const Handle<Canvas>& c) { return !c || c.get() == canvas; });
+}
+
+void UiSystem::UpdateCanvases() {
+  if (!searchedCanvases_) {
+    searchedCanvases_ = true;
+    for (Canvas* canvas : engine_->scene().FindObjectsOfType<Canvas>())
+      if (canvas->enabled()) AddCanvas(canvas);
+  }
+  // Updates may enable or disable canvases: walk a copy.
+  scratchCanvases_ = canvases_;
+  for (const Handle<Canvas>& c : scratchCanvases_)
+    if (Canvas* canvas = c.get(); canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas()) canvas->UpdateCanvas();
+}
+
 void UiSystem::OnSceneUnloading() {
   data_ = PointerEventData{};
   focused_.Reset();
@@ -91,8 +113,7 @@ void UiSystem::OnFrameBegin() {
   }
   lastInputFrame_ = input_->frame();
 
-  for (Canvas* canvas : engine_->scene().FindObjectsOfType<Canvas>())
-    if (canvas->isActiveAndEnabled() && canvas->isRootCanvas()) canvas->UpdateCanvas();
+  UpdateCanvases();
 
   const PointerState& pointer = input_->pointer();
   data_.delta = pointer.position - data_.position;

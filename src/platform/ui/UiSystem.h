@@ -4,12 +4,14 @@
 
 #include "platform/engine/EngineSystem.h"
 #include "platform/math/Vec2.h"
+#include "platform/render/UiDrawList.h"
 #include "platform/scene/Handle.h"
 #include "platform/ui/PointerEventData.h"
 #include "platform/ui/UiRaycast.h"
 
 namespace kp {
 
+class Canvas;
 class Engine;
 class Input;
 class InputField;
@@ -20,7 +22,11 @@ class InputField;
 // text field: a button's click listeners have run
 // by the time game code updates. Add it to the engine after the Input it reads.
 // Both must outlive their use by the engine. Main thread only.
-class UiSystem : public EngineSystem {
+//
+// For the renderer it is the interface's draw system: the canvases draw
+// themselves, and for a frame that is not drawn it updates them once more
+// after LateUpdate, as drawing would have.
+class UiSystem : public EngineSystem, public UiDrawSource {
  public:
   UiSystem(Engine& engine, Input& input);
   UiSystem(const UiSystem&) = delete;
@@ -31,6 +37,15 @@ class UiSystem : public EngineSystem {
 
   void OnFrameBegin() override;
   void OnSceneUnloading() override;
+  void BuildUiDrawList(UiDrawList& /*out*/) override {}
+  void PrepareUiDraw() override { UpdateCanvases(); }
+
+  // Brings every active root canvas up to date (Canvas::UpdateCanvas).
+  void UpdateCanvases();
+  // Enabled canvases add themselves; canvases enabled before the system was
+  // added are found by one search of the scenes at the first update.
+  void AddCanvas(Canvas* canvas);
+  void RemoveCanvas(Canvas* canvas);
 
   // The UI ray cast (UiRaycast.h) over the engine's scene.
   std::vector<UiRaycastResult> RaycastAll(Vec2 screenPosition) const;
@@ -59,6 +74,9 @@ class UiSystem : public EngineSystem {
   Input* input_;
   PointerEventData data_;
   Handle<InputField> focused_;
+  std::vector<Handle<Canvas>> canvases_;
+  std::vector<Handle<Canvas>> scratchCanvases_;
+  bool searchedCanvases_ = false;
   int64_t lastInputFrame_ = -1;
   bool warnedOrder_ = false;
 };
