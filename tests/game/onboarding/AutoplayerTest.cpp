@@ -132,7 +132,19 @@ TEST(AutoplayerTest, WinsTheFirstStageByKillingItsEnemiesAndTheDataFolderHoldsTh
     ASSERT_GT(enemies, 0);
     Autoplayer player(game.engine(), 5, 1);
     game.runtime().input().SetSource(&player);
-    ASSERT_TRUE(game.RunUntil([&] { return player.done(); }, 120)) << player.attempts().size() << " attempts ended";
+    // A knife in a head slows the game down: each slow-down begun is a head hit.
+    int headHits = 0;
+    bool slowed = false;
+    ASSERT_TRUE(game.RunUntil(
+        [&] {
+          const bool slow = game.engine().time().timeScale() < 0.5f;
+          headHits += slow && !slowed;
+          slowed = slow;
+          return player.done();
+        },
+        120))
+        << player.attempts().size() << " attempts ended";
+    EXPECT_GE(headHits, 1) << "the aimed knives land on heads";
     // The win button's reload into the next stage.
     ASSERT_TRUE(game.RunUntil([&] { return game.user() && game.user()->currentStage == 1; }, 10));
     ASSERT_EQ(player.attempts().size(), 1u);
