@@ -16,6 +16,7 @@
 
 #include <fstream>
 
+#include "KnivesDemo.h"
 #include "PresentationDemo.h"
 #include "avatar/Fighter.h"
 #include "core/User.h"
@@ -108,8 +109,9 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", o.dataDir, "Folder for the player's data (default $XDG_DATA_HOME/knifepath)");
   app.add_option("--seed", o.seed, "Seed of the random source");
   app.add_option("--demo", o.demo,
-                 "presentation: the engine's test scene; revive: the game, whose avatar dies two seconds into the first stage")
-      ->check(CLI::IsMember({"presentation", "revive"}));
+                 "presentation: the engine's test scene; revive: the game, whose avatar dies two seconds into the first stage; "
+                 "knives: the game on the rooftops, where scripted knives pin, knock down and hit heads")
+      ->check(CLI::IsMember({"presentation", "revive", "knives"}));
   app.add_option("--seconds", o.seconds, "How long a headless run without --screenshot or --autoplay lasts (game seconds)")
       ->check(CLI::Range(0.0, 86400.0));
   app.add_flag("--autoplay", o.autoplay, "The built-in player plays (taps the start control, the game view and the screens)");
@@ -120,6 +122,10 @@ int main(int argc, char** argv) {
   app.add_option("--record", o.record, "Record the pointer input of this run to a file");
   app.add_option("--replay", o.replay, "Play the pointer input recorded in a file")->check(CLI::ExistingFile);
   CLI11_PARSE(app, argc, argv);
+  if ((o.autoplay || !o.replay.empty()) && o.demo == "knives") {
+    std::fprintf(stderr, "knifepath: the knives demo drives the pointer itself; drop --autoplay and --replay\n");
+    return 2;
+  }
   if (o.autoplay && !o.replay.empty()) {
     std::fprintf(stderr, "knifepath: --autoplay and --replay both want the pointer; pick one\n");
     return 2;
@@ -180,7 +186,8 @@ int main(int argc, char** argv) {
 
   kp::GameRuntimeOptions ro;
   ro.seed = o.seed;
-  ro.dataDir = dataDir;
+  // The knives demo picks its stage in preferences of its own, never the player's.
+  ro.dataDir = o.demo == "knives" ? std::filesystem::path() : dataDir;
   ro.offline = o.offline;
   // Runs that nobody hears record their sound instead of playing it.
   ro.silentAudio = headless || screenshotRun;
@@ -202,7 +209,12 @@ int main(int argc, char** argv) {
   // Who drives the pointer: the player, the autoplayer or a recording.
   std::unique_ptr<kp::Autoplayer> autoplayer;
   std::unique_ptr<kp::InputReplay> replay;
-  if (o.autoplay) {
+  std::unique_ptr<kp::demo::KnivesDemo> knives;
+  if (o.demo == "knives") {
+    kp::demo::KnivesDemo::PickStage(engine);
+    knives = std::make_unique<kp::demo::KnivesDemo>(engine);
+    input.SetSource(knives.get());
+  } else if (o.autoplay) {
     autoplayer = std::make_unique<kp::Autoplayer>(engine, o.seed, o.stages);
     input.SetSource(autoplayer.get());
   } else if (!o.replay.empty()) {
