@@ -78,7 +78,10 @@ void WorldImpl::SyncIn() {
       if (t != bt) c.local = ToBt(bt->position(), bt->rotation()).inverse() * ColliderWorldFrame(*c.comp, c.builtShape);
       continue;
     }
-    c.object->setWorldTransform(ColliderWorldFrame(*c.comp, c.builtShape));
+    // Flagged on any write to it or an ancestor, also one that moved nothing.
+    const btTransform frame = ColliderWorldFrame(*c.comp, c.builtShape);
+    if (frame == c.object->getWorldTransform()) continue;
+    c.object->setWorldTransform(frame);
     world->updateSingleAabb(c.object.get());
   }
 }

@@ -28,20 +28,22 @@ Vec2 RectTransform::parentSize() const {
   return parent ? parent->size() : Vec2{};
 }
 
-Vec2 RectTransform::size() const {
-  const Vec2 p = parentSize();
+Vec2 RectTransform::SizeIn(Vec2 p) const {
   return {p.x * (anchorMax_.x - anchorMin_.x) + sizeDelta_.x, p.y * (anchorMax_.y - anchorMin_.y) + sizeDelta_.y};
 }
 
-Rect RectTransform::rect() const {
-  const Vec2 s = size();
-  return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
-}
+Vec2 RectTransform::size() const { return SizeIn(parentSize()); }
+
+Rect RectTransform::RectOfSize(Vec2 s) const { return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y}; }
+
+Rect RectTransform::rect() const { return RectOfSize(size()); }
 
 Vec2 RectTransform::ComputeLocalPosition() const {
   const RectTransform* parent = parentRect();
-  if (!parent) return anchoredPosition_;
-  const Rect pr = parent->rect();
+  return parent ? LocalPositionIn(parent->rect()) : anchoredPosition_;
+}
+
+Vec2 RectTransform::LocalPositionIn(const Rect& pr) const {
   const Vec2 reference{anchorMin_.x + (anchorMax_.x - anchorMin_.x) * pivot_.x,
                        anchorMin_.y + (anchorMax_.y - anchorMin_.y) * pivot_.y};
   return {pr.x + pr.width * reference.x + anchoredPosition_.x, pr.y + pr.height * reference.y + anchoredPosition_.y};
@@ -68,20 +70,43 @@ void RectTransform::Push() const {
     pushed_ = true;
     return;
   }
+  PushIn(parentRect()->rect());
+}
+
+void RectTransform::PushIn(const Rect& parent) const {
+  Transform* t = transform();
   Pull();
-  const Vec2 p = ComputeLocalPosition();
+  const Vec2 p = LocalPositionIn(parent);
   const Vec3 local = t->localPosition();
   if (!pushed_ || local.x != p.x || local.y != p.y) t->SetLocalPosition({p.x, p.y, local.z});
   written_ = p;
   pushed_ = true;
 }
 
-void RectTransform::PushChildren() const {
+void RectTransform::PushChildren() const { PushChildrenIn(size()); }
+
+void RectTransform::PushChildrenIn(Vec2 ownSize) const {
   const Transform* t = transform();
   if (!t) return;
-  for (Transform* child : t->children()) {
-    if (RectTransform* r = Of(child->gameObject()))
+  // Down the tree each rectangle's size comes from its parent's, known here:
+  // asking each one for its size would climb to the root every time.
+  const Rect own = RectOfSize(ownSize);
+  const auto& children = t->children();
+  childRects_.resize(children.size());
+  for (size_t i = 0; i < children.size(); ++i) {
+    Transform* child = children[i];
+    RectTransform* r = childRects_[i].get();
+    if (!r || r->transform() != child) {
+      r = Of(child->gameObject());
+      childRects_[i] = r;
+    }
+    if (!r) continue;
+    if (r->parentRect() != this) {
       r->UpdateTree();
+      continue;
+    }
+    r->PushIn(own);
+    r->PushChildrenIn(r->SizeIn(ownSize));
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
 #include "platform/render/Rect.h"
@@ -91,10 +93,16 @@ class RectTransform : public Component {
   // Writes this element's pivot position into its Transform.
   void Push() const;
   void PushChildren() const;
+  // Push and PushChildren given the parent's rectangle / this one's size.
+  void PushIn(const Rect& parent) const;
+  void PushChildrenIn(Vec2 ownSize) const;
   // Push for every rectangle from the canvas root down to this one.
   void PushChain() const;
   Vec2 parentSize() const;
+  Vec2 SizeIn(Vec2 parentSize) const;
+  Rect RectOfSize(Vec2 size) const;
   Vec2 ComputeLocalPosition() const;
+  Vec2 LocalPositionIn(const Rect& parent) const;
 
   Vec2 anchorMin_{0.5f, 0.5f};
   Vec2 anchorMax_{0.5f, 0.5f};
@@ -106,6 +114,8 @@ class RectTransform : public Component {
   mutable bool pushed_ = false;
   mutable const Transform* cachedParent_ = nullptr;
   mutable Handle<RectTransform> cachedParentRect_;
+  // The children's rectangles as last found, by child index.
+  mutable std::vector<Handle<RectTransform>> childRects_;
 };
 
 }  // namespace kp
