@@ -501,8 +501,10 @@ bool Enemy::CheckGround() const {
   const Settings* settings = GameSettings();
   if (!world || !settings) return true;
   const SceneObject* origin = checkGround ? checkGround.get() : pelvisObject();
-  return !world->RaycastAll(origin->transform()->position(), Vec3::down, settings->rangeCheckGround, settings->groundMask)
-              .empty();
+  // Any hit counts, so the nearest one answers as well as all of them.
+  RaycastHit hit;
+  return world->Raycast(origin->transform()->position(), Vec3::down, hit, settings->rangeCheckGround,
+                        settings->groundMask);
 }
 
 void Enemy::CountTimeFalling(float time) {
