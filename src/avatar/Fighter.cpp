@@ -54,10 +54,7 @@ void Fighter::Describe(FieldList<Fighter>& f) {
 
 Animator* Fighter::hands() const { return weaponHandler ? weaponHandler->handAnim.get() : nullptr; }
 
-Follow* Fighter::userCamera() const {
-  UIManager* ui = User::instance && User::instance->UIManager ? User::instance->UIManager.get() : UIManager::instance.get();
-  return ui ? ui->userCamera.get() : nullptr;
-}
+Follow* Fighter::userCamera() const { return UIManager::AvatarCamera(); }
 
 void Fighter::InitializeFighter() {
   // Shop selections (knife skins) join here once the shop exists.

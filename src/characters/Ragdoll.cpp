@@ -5,7 +5,6 @@
 
 #include "avatar/Follow.h"
 #include "avatar/Player.h"
-#include "core/User.h"
 #include "platform/log/Log.h"
 #include "platform/physics/ForceMode.h"
 #include "platform/physics/Rigidbody.h"
@@ -23,12 +22,6 @@ namespace {
 // A weapon socket the animated character has and its ragdoll copy has not.
 constexpr const char* kSkippedBone = "ballhand";
 
-// The camera that follows the avatar, held by the screens.
-Follow* AvatarCamera() {
-  UIManager* ui = User::instance && User::instance->UIManager ? User::instance->UIManager.get() : UIManager::instance.get();
-  return ui ? ui->userCamera.get() : nullptr;
-}
-
 }  // namespace
 
 void Ragdoll::Describe(FieldList<Ragdoll>& f) {
@@ -41,7 +34,7 @@ void Ragdoll::Describe(FieldList<Ragdoll>& f) {
 }
 
 void Ragdoll::EnableRagdoll(Player* player) {
-  if (Follow* camera = AvatarCamera(); camera && ragdollHip)
+  if (Follow* camera = UIManager::AvatarCamera(); camera && ragdollHip)
     camera->target = Handle<Transform>(ragdollHip->transform(), ragdollHip->gameObject());
   if (player && player->rg) player->rg->isKinematic = true;
   CopyPose();

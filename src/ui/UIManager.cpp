@@ -33,6 +33,11 @@
 
 namespace kp {
 
+Follow* UIManager::AvatarCamera() {
+  UIManager* ui = User::instance && User::instance->UIManager ? User::instance->UIManager.get() : instance.get();
+  return ui ? ui->userCamera.get() : nullptr;
+}
+
 void UIManager::Awake() {
   if (instance && instance.get() != this)
     LogWarning("{}: a second UIManager; the newer one serves", gameObject()->name());

@@ -31,6 +31,8 @@ class UIReviveScreen;
 class UIManager : public Component {
  public:
   static inline Handle<UIManager> instance;
+  // The camera that follows the avatar: the game controller's screens, else the last screens made.
+  static Follow* AvatarCamera();
   // Accumulator of the continuous haptic ticker; outlives scene loads.
   static inline float currentTime = 0;
 
