@@ -501,10 +501,15 @@ bool Enemy::CheckGround() const {
   const Settings* settings = GameSettings();
   if (!world || !settings) return true;
   const SceneObject* origin = checkGround ? checkGround.get() : pelvisObject();
+  const Vec3 from = origin->transform()->position();
+  const int64_t frame = engine()->time().frameCount();
+  const int64_t step = engine()->simulatedSteps();
+  GroundCheck& last = lastGroundCheck_;
+  if (last.frame == frame && last.step == step && last.origin == from) return last.grounded;
   // Any hit counts, so the nearest one answers as well as all of them.
   RaycastHit hit;
-  return world->Raycast(origin->transform()->position(), Vec3::down, hit, settings->rangeCheckGround,
-                        settings->groundMask);
+  last = {frame, step, from, world->Raycast(from, Vec3::down, hit, settings->rangeCheckGround, settings->groundMask)};
+  return last.grounded;
 }
 
 void Enemy::CountTimeFalling(float time) {

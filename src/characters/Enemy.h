@@ -170,6 +170,15 @@ class Enemy : public Player, public IDamageable {
   static constexpr int kRescueQuietSteps = 25;
   int stepsSinceRescue_ = kRescueQuietSteps + 1;
   bool warnedHitEffect_ = false;
+  // The last ground check: within one frame and physics step, the ground
+  // below an origin that has not moved is still the same ground.
+  struct GroundCheck {
+    int64_t frame = -1;
+    int64_t step = -1;
+    Vec3 origin;
+    bool grounded = false;
+  };
+  mutable GroundCheck lastGroundCheck_;
 };
 
 }  // namespace kp

@@ -1,6 +1,7 @@
 #include "platform/engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "platform/engine/EngineSystem.h"
@@ -38,12 +39,21 @@ void Engine::SetPrefs(std::unique_ptr<Prefs> prefs) {
   if (prefs) prefs_ = std::move(prefs);
 }
 
+size_t Engine::NextSystemSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
+
 void Engine::AddSystem(EngineSystem* system) {
-  if (system && std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+  if (system && std::find(systems_.begin(), systems_.end(), system) == systems_.end()) {
+    systems_.push_back(system);
+    ++systemsVersion_;
+  }
 }
 
 void Engine::RemoveSystem(EngineSystem* system) {
   systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+  ++systemsVersion_;
 }
 
 std::vector<Component*>& Engine::List(int index) {
@@ -138,6 +148,7 @@ void Engine::Frame(float unscaledDelta) {
     const float step = clock_.fixedDeltaTime();
     RunCallbackList(fixedUpdaters_, &Component::FixedUpdate);
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->OnPhysicsStep(step);
+    ++simulatedSteps_;
     routines_->RunFixedStep();
     tweens_->UpdatePhysicsStep(step);
     clock_.EndFixedStep();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,12 +53,25 @@ class Engine {
   // and must outlive the engine's use of them, or be removed first.
   void AddSystem(EngineSystem* system);
   void RemoveSystem(EngineSystem* system);
+  // The first system of type T; remembered until the systems change, since
+  // components ask for theirs every step.
   template <class T>
   T* GetSystem() const {
-    for (EngineSystem* s : systems_)
-      if (auto* t = dynamic_cast<T*>(s)) return t;
-    return nullptr;
+    const size_t slot = SystemSlotOf<T>();
+    if (slot >= foundSystems_.size()) foundSystems_.resize(slot + 1);
+    FoundSystem& found = foundSystems_[slot];
+    if (found.systemsVersion != systemsVersion_) {
+      T* first = nullptr;
+      for (EngineSystem* s : systems_)
+        if ((first = dynamic_cast<T*>(s))) break;
+      found = {first, systemsVersion_};
+    }
+    return static_cast<T*>(found.system);
   }
+
+  // Physics steps simulated so far: what the world looks like changes only
+  // when this does (or when something is moved by hand).
+  int64_t simulatedSteps() const { return simulatedSteps_; }
 
   // Runs one frame of `unscaledDelta` real seconds.
   void Frame(float unscaledDelta);
@@ -80,6 +94,17 @@ class Engine {
   void QueueStart(Component* component);
 
  private:
+  struct FoundSystem {
+    void* system = nullptr;  // a T*, for the type of the slot
+    uint64_t systemsVersion = 0;
+  };
+  static size_t NextSystemSlot();
+  template <class T>
+  static size_t SystemSlotOf() {
+    static const size_t slot = NextSystemSlot();
+    return slot;
+  }
+
   std::vector<Component*>& List(int index);
   void RunPendingStarts();
   void RunCallbackList(std::vector<Component*>& list, void (Component::*callback)());
@@ -96,6 +121,9 @@ class Engine {
   std::unique_ptr<Scene> persistent_;
   std::unique_ptr<Scene> scene_;
   std::vector<EngineSystem*> systems_;
+  uint64_t systemsVersion_ = 1;  // bumped by every change of systems_
+  mutable std::vector<FoundSystem> foundSystems_;
+  int64_t simulatedSteps_ = 0;
 
   std::vector<Component*> updaters_;
   std::vector<Component*> fixedUpdaters_;
