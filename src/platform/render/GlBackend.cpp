@@ -347,18 +347,26 @@ class GlBackend final : public RenderBackend {
     for (const DynamicDraw& d : draws.dynamics) {
       if (d.material->blend == BlendMode::Opaque || d.material->blend == BlendMode::Cutout) DrawDynamic(d, stats);
     }
+    // The rasterizer threads start on the opaque pass while this thread
+    // works out the sky and sets up the rest.
+    glFlush();
 
     if (pass.clear == CameraClearFlags::Skybox && pass.sky) {
       // The sky leaves out the cells of its grid that big convex opaque meshes hide.
       SkyOcclusion occlusion(glsl::kSkyColumns, glsl::kSkyRows, static_cast<float>(vw), static_cast<float>(vh));
       for (uint32_t i : ordered) {
         const MeshDraw& d = draws.meshes[i];
+        // Waves move the vertices off the mesh's box.
+        if (meshBits[i] & kWater) occlusion.CoverAll();
+        else occlusion.AddCover(TransformBounds(d.model, d.mesh->bounds), *pass.view);
         if (d.material->blend != BlendMode::Opaque || (meshBits[i] & kAmount) || d.mesh->subMeshCount() != 1 ||
             !GetProgram(Family::Mesh, meshBits[i]))
           continue;
         occlusion.AddOccluder(*d.mesh, d.model, *pass.view, d.material->doubleSided);
       }
-      DrawSky(*pass.sky, occlusion.VisibleCells(), stats);
+      for (const DynamicDraw& d : draws.dynamics)
+        if (d.material->blend == BlendMode::Opaque || d.material->blend == BlendMode::Cutout) occlusion.CoverAll();
+      DrawSky(*pass.sky, occlusion.OpenCells(), occlusion.CoveredCells(), stats);
     }
 
     // Transparent things: by sorting order, 3D far to near before canvases,
@@ -877,9 +885,12 @@ class GlBackend final : public RenderBackend {
     stats.triangles += static_cast<int>(d.indexCount / 3);
   }
 
-  void DrawSky(const Material& sky, const std::vector<float>& cells, RenderStats& stats) {
+  // `open` cells have nothing opaque in them, so their depth is still the
+  // cleared far plane everywhere and the test would pass every pixel.
+  void DrawSky(const Material& sky, const std::vector<float>& open, const std::vector<float>& covered,
+               RenderStats& stats) {
     Program* p = GetProgram(Family::Sky, 0);
-    if (!p || cells.empty()) return;
+    if (!p || (open.empty() && covered.empty())) return;
     UseProgram(*p);
     ApplyMaterial(*p, sky);
     glDisable(GL_BLEND);
@@ -887,10 +898,24 @@ class GlBackend final : public RenderBackend {
     SetCull(false);
     glBindVertexArray(skyVao_);
     glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+    std::vector<float> cells = open;
+    cells.insert(cells.end(), covered.begin(), covered.end());
     glBufferData(GL_ARRAY_BUFFER, cells.size() * sizeof(float), cells.data(), GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(cells.size()));
+    if (!open.empty()) {
+      glDisable(GL_DEPTH_TEST);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(open.size()));
+      glEnable(GL_DEPTH_TEST);
+      ++stats.drawCalls;
+    }
+    if (!covered.empty()) {
+      // The cell index is the instance's attribute: start past the open ones.
+      glVertexAttribPointer(0, 1, GL_FLOAT, GL_FALSE, sizeof(float),
+                            reinterpret_cast<void*>(open.size() * sizeof(float)));
+      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(covered.size()));
+      glVertexAttribPointer(0, 1, GL_FLOAT, GL_FALSE, sizeof(float), reinterpret_cast<void*>(0));
+      ++stats.drawCalls;
+    }
     glDepthMask(GL_TRUE);
-    ++stats.drawCalls;
     stats.skyCells += static_cast<int>(cells.size());
   }
 

@@ -78,7 +78,8 @@
   X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)              \
   X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                      \
   X(PFNGLREADPIXELSPROC, glReadPixels)                                \
-  X(PFNGLFINISHPROC, glFinish)
+  X(PFNGLFINISHPROC, glFinish)                                        \
+  X(PFNGLFLUSHPROC, glFlush)
 
 namespace kp::gl {
 

@@ -56,12 +56,12 @@ std::vector<Vec2> Hull(std::vector<Vec2> p) {
   return h.size() >= 3 ? h : std::vector<Vec2>{};
 }
 
-// Inside a counter-clockwise convex polygon by at least `margin` (its edges' units).
-bool InsideBy(const std::vector<Vec2>& hull, Vec2 p, float margin) {
+// Inside a counter-clockwise convex polygon by at least `margin` (its edges'
+// units); edgeLengths[i] is the length of the edge from hull[i].
+bool InsideBy(const std::vector<Vec2>& hull, const std::vector<float>& edgeLengths, Vec2 p, float margin) {
   for (size_t i = 0; i < hull.size(); ++i) {
     const Vec2 a = hull[i], b = hull[(i + 1) % hull.size()];
-    const float length = std::hypot(b.x - a.x, b.y - a.y);
-    if (Cross(a, b, p) < margin * length) return false;
+    if (Cross(a, b, p) < margin * edgeLengths[i]) return false;
   }
   return true;
 }
@@ -73,7 +73,8 @@ SkyOcclusion::SkyOcclusion(int columns, int rows, float viewportWidth, float vie
       rows_(rows),
       width_(viewportWidth),
       height_(viewportHeight),
-      hidden_(static_cast<size_t>(columns * rows), false) {}
+      hidden_(static_cast<size_t>(columns * rows), false),
+      covered_(static_cast<size_t>(columns * rows), false) {}
 
 void SkyOcclusion::AddOccluder(const Mesh& mesh, const Mat4& model, const RenderView& view, bool doubleSided) {
   if (!mesh.convex || mesh.positions.size() > kMaxOccluderVertices || mesh.indices.size() < 3) return;
@@ -122,27 +123,74 @@ void SkyOcclusion::AddOccluder(const Mesh& mesh, const Mat4& model, const Render
   }
   const std::vector<Vec2> hull = Hull(std::move(points));
   if (hull.empty()) return;
-  for (int r = 0; r < rows_; ++r) {
-    for (int c = 0; c < columns_; ++c) {
+  std::vector<float> lengths(hull.size());
+  Vec2 lo = hull[0], hi = hull[0];
+  for (size_t i = 0; i < hull.size(); ++i) {
+    const Vec2 a = hull[i], b = hull[(i + 1) % hull.size()];
+    lengths[i] = std::hypot(b.x - a.x, b.y - a.y);
+    lo = {std::min(lo.x, a.x), std::min(lo.y, a.y)};
+    hi = {std::max(hi.x, a.x), std::max(hi.y, a.y)};
+  }
+  // Only cells inside the hull's box can lie inside the hull.
+  const int c0 = std::max(0, static_cast<int>(std::ceil(lo.x / width_ * columns_)));
+  const int c1 = std::min(columns_, static_cast<int>(std::floor(hi.x / width_ * columns_)));
+  const int r0 = std::max(0, static_cast<int>(std::ceil(lo.y / height_ * rows_)));
+  const int r1 = std::min(rows_, static_cast<int>(std::floor(hi.y / height_ * rows_)));
+  for (int r = r0; r < r1; ++r) {
+    for (int c = c0; c < c1; ++c) {
       const size_t i = static_cast<size_t>(r * columns_ + c);
       if (hidden_[i]) continue;
       const float x0 = width_ * c / columns_, x1 = width_ * (c + 1) / columns_;
       const float y0 = height_ * r / rows_, y1 = height_ * (r + 1) / rows_;
-      hidden_[i] = InsideBy(hull, {x0, y0}, kMarginPixels) && InsideBy(hull, {x1, y0}, kMarginPixels) &&
-                   InsideBy(hull, {x1, y1}, kMarginPixels) && InsideBy(hull, {x0, y1}, kMarginPixels);
+      hidden_[i] = InsideBy(hull, lengths, {x0, y0}, kMarginPixels) && InsideBy(hull, lengths, {x1, y0}, kMarginPixels) &&
+                   InsideBy(hull, lengths, {x1, y1}, kMarginPixels) && InsideBy(hull, lengths, {x0, y1}, kMarginPixels);
     }
   }
+}
+
+void SkyOcclusion::AddCover(const Bounds& b, const RenderView& view) {
+  // The box's corners on screen; one at or behind the camera plane may land anywhere.
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (int k = 0; k < 8; ++k) {
+    const Vec3 corner = b.center + Vec3{(k & 1) ? b.extents.x : -b.extents.x, (k & 2) ? b.extents.y : -b.extents.y,
+                                        (k & 4) ? b.extents.z : -b.extents.z};
+    const Clip p = Transform(view.viewProjection, corner);
+    if (!(p.w > 1e-5f)) {
+      CoverAll();
+      return;
+    }
+    const float x = (p.x / p.w * 0.5f + 0.5f) * width_, y = (p.y / p.w * 0.5f + 0.5f) * height_;
+    x0 = std::min(x0, x);
+    x1 = std::max(x1, x);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
+  }
+  if (!(x1 >= x0 && y1 >= y0)) {  // not a number: a broken matrix
+    CoverAll();
+    return;
+  }
+  const float cw = width_ / columns_, ch = height_ / rows_;
+  const int c0 = std::max(0, static_cast<int>(std::floor((x0 - kMarginPixels) / cw)));
+  const int c1 = std::min(columns_ - 1, static_cast<int>(std::floor((x1 + kMarginPixels) / cw)));
+  const int r0 = std::max(0, static_cast<int>(std::floor((y0 - kMarginPixels) / ch)));
+  const int r1 = std::min(rows_ - 1, static_cast<int>(std::floor((y1 + kMarginPixels) / ch)));
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) covered_[static_cast<size_t>(r * columns_ + c)] = true;
 }
 
 bool SkyOcclusion::Hidden(int column, int row) const {
   return hidden_[static_cast<size_t>(row * columns_ + column)];
 }
 
-std::vector<float> SkyOcclusion::VisibleCells() const {
+std::vector<float> SkyOcclusion::Cells(bool anyCover, bool covered) const {
   std::vector<float> cells;
   for (size_t i = 0; i < hidden_.size(); ++i)
-    if (!hidden_[i]) cells.push_back(static_cast<float>(i));
+    if (!hidden_[i] && (anyCover || covered_[i] == covered)) cells.push_back(static_cast<float>(i));
   return cells;
 }
+
+std::vector<float> SkyOcclusion::VisibleCells() const { return Cells(true, false); }
+std::vector<float> SkyOcclusion::OpenCells() const { return Cells(false, false); }
+std::vector<float> SkyOcclusion::CoveredCells() const { return Cells(false, true); }
 
 }  // namespace kp

@@ -15,6 +15,9 @@ namespace {
 // cell left out wrongly keeps whatever the frame held before, so each case
 // first fills the frame with magenta and then draws the sky: no magenta may
 // be left, and the count of drawn cells tells whether anything was left out.
+// Cells nothing opaque reaches are drawn without a depth test: one taken
+// wrongly for such a cell paints over the objects, so every pixel the
+// objects drew over the magenta must come out the same under the sky.
 class SkyCells;
 struct SkyCase {
   const char* name;
@@ -46,15 +49,19 @@ TEST_P(SkyCells, CellsAreLeftOutOnlyWhereOpaqueMeshesHideThem) {
   camera_->clearFlags = CameraClearFlags::SolidColor;
   camera_->backgroundColor = Color::magenta;
   Draw();
+  const Texture objects = frame_;
   camera_->clearFlags = CameraClearFlags::Skybox;
   Draw();
-  int magenta = 0;
+  auto isMagenta = [](Color p) { return p.r > 0.9f && p.g < 0.1f && p.b > 0.9f; };
+  int magenta = 0, overpainted = 0;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
-      const Color p = Pixel(x, y);
-      if (p.r > 0.9f && p.g < 0.1f && p.b > 0.9f) ++magenta;
+      if (isMagenta(Pixel(x, y))) ++magenta;
+      const Color before = objects.GetPixel(x, y);
+      if (!isMagenta(before) && before != Pixel(x, y)) ++overpainted;
     }
   EXPECT_EQ(magenta, 0) << "pixels the sky should have covered";
+  EXPECT_EQ(overpainted, 0) << "object pixels the sky painted over";
   if (c.hidesCells) EXPECT_LT(render_->stats().skyCells, kAllCells);
   else EXPECT_EQ(render_->stats().skyCells, kAllCells);
 }
@@ -127,6 +134,17 @@ const SkyCase kCases[] = {
        s.Place("Quad", {0, 0, 0}, {1.5f, 1.5f, 1}, Flat(Color::yellow));
      },
      true},
+    {"small things scattered in front of the sky",
+     [](SkyCells& s, Camera&) {
+       s.Place("Cube", {-1.5f, 0.8f, 6}, {0.3f, 0.3f, 0.3f}, Flat(Color::yellow));
+       s.Place("Sphere", {1.2f, -1.0f, 5}, {0.2f, 0.2f, 0.2f}, Flat(Color::cyan));
+       s.Place("Capsule", {0.3f, 2.5f, 9}, {0.2f, 0.5f, 0.2f}, Flat(Color::red));
+     },
+     false},
+    {"small box beside the camera reaching behind it",
+     [](SkyCells& s, Camera&) { s.Place("Cube", {0.6f, 0, 0.2f}, {0.3f, 0.3f, 3}, Flat(Color::yellow)); }, false},
+    {"thin pole at the edge of the view",
+     [](SkyCells& s, Camera&) { s.Place("Cylinder", {3.4f, 0, 6}, {0.05f, 4, 0.05f}, Flat(Color::yellow)); }, false},
     {"quad seen from behind",
      [](SkyCells& s, Camera& cam) {
        cam.transform()->SetEulerAngles({0, 180, 0});
