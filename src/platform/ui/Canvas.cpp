@@ -61,55 +61,67 @@ Camera* Canvas::eventCamera() const {
   return nullptr;
 }
 
-CanvasRenderMode Canvas::effectiveRenderMode() const {
-  const Canvas* root = rootCanvas();
-  if (root->renderMode == CanvasRenderMode::ScreenSpaceCamera && !root->worldCamera)
-    return CanvasRenderMode::ScreenSpaceOverlay;
-  return root->renderMode;
+CanvasRenderMode Canvas::ModeAsRoot() const {
+  if (renderMode == CanvasRenderMode::ScreenSpaceCamera && !worldCamera) return CanvasRenderMode::ScreenSpaceOverlay;
+  return renderMode;
 }
 
-Rect Canvas::pixelRect() const {
-  const Canvas* root = rootCanvas();
-  if (root->effectiveRenderMode() == CanvasRenderMode::ScreenSpaceCamera) return root->worldCamera->pixelRect();
+CanvasRenderMode Canvas::effectiveRenderMode() const { return rootCanvas()->ModeAsRoot(); }
+
+Rect Canvas::PixelRectAsRoot(CanvasRenderMode mode) const {
+  if (mode == CanvasRenderMode::ScreenSpaceCamera) return worldCamera->pixelRect();
   const Screen screen = engine() ? Screen::Of(*engine()) : Screen{};
   return {0, 0, static_cast<float>(screen.width), static_cast<float>(screen.height)};
 }
 
-float Canvas::ComputeScaleFactor() const {
+Rect Canvas::pixelRect() const {
+  const Canvas* root = rootCanvas();
+  return root->PixelRectAsRoot(root->ModeAsRoot());
+}
+
+float Canvas::ScaleFactorAsRoot(Rect pixels) const {
   if (renderMode == CanvasRenderMode::WorldSpace) return 1.0f;
   const auto* scaler = GetComponent<CanvasScaler>();
   if (!scaler || !scaler->enabled()) return 1.0f;
-  return scaler->ScaleFactorFor(pixelRect().size());
+  return scaler->ScaleFactorFor(pixels.size());
 }
 
 float Canvas::scaleFactor() const {
   const Canvas* root = rootCanvas();
-  return root == this ? ComputeScaleFactor() : root->scaleFactor();
+  return root->ScaleFactorAsRoot(root->PixelRectAsRoot(root->ModeAsRoot()));
+}
+
+Mat4 Canvas::RootToCanvasIn(Rect pixels, float scale) {
+  const Vec2 c = pixels.center();
+  return Mat4::Translate({c.x, c.y, 0}) * Mat4::Scale({scale, scale, scale});
 }
 
 Mat4 Canvas::rootToCanvas() const {
   const Canvas* root = rootCanvas();
-  if (root->effectiveRenderMode() == CanvasRenderMode::WorldSpace) return Mat4::identity;
-  const Rect r = root->pixelRect();
-  const float s = root->scaleFactor();
-  const Vec2 c = r.center();
-  return Mat4::Translate({c.x, c.y, 0}) * Mat4::Scale({s, s, s});
+  const CanvasRenderMode mode = root->ModeAsRoot();
+  if (mode == CanvasRenderMode::WorldSpace) return Mat4::identity;
+  const Rect r = root->PixelRectAsRoot(mode);
+  return RootToCanvasIn(r, root->ScaleFactorAsRoot(r));
 }
 
 Mat4 Canvas::canvasToWorld() const {
   const Canvas* root = rootCanvas();
-  switch (root->effectiveRenderMode()) {
+  return root->CanvasToWorldAsRoot(root->ModeAsRoot());
+}
+
+Mat4 Canvas::CanvasToWorldAsRoot(CanvasRenderMode mode) const {
+  switch (mode) {
     case CanvasRenderMode::ScreenSpaceOverlay:
       return Mat4::identity;
     case CanvasRenderMode::WorldSpace:
-      return root->transform()->localToWorldMatrix();
+      return transform()->localToWorldMatrix();
     case CanvasRenderMode::ScreenSpaceCamera:
       break;
   }
-  const Camera* cam = root->worldCamera.get();
+  const Camera* cam = worldCamera.get();
   const Rect r = cam->pixelRect();
   const float height = r.height > 0 ? r.height : 1.0f;
-  const float d = root->planeDistance;
+  const float d = planeDistance;
   // World units covered by one pixel on the canvas plane.
   const float k = cam->orthographic ? 2.0f * cam->orthographicSize / height
                                     : 2.0f * d * std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad) / height;
@@ -127,11 +139,11 @@ void Canvas::UpdateCanvas() {
   }
   RectTransform* rt = rectTransform();
   if (!rt) rt = gameObject()->AddComponent<RectTransform>();
-  const CanvasRenderMode mode = effectiveRenderMode();
+  const CanvasRenderMode mode = ModeAsRoot();
   if (mode != CanvasRenderMode::WorldSpace) {
-    const float s = scaleFactor();
-    const Rect r = pixelRect();
-    const Mat4 world = canvasToWorld() * rootToCanvas();
+    const Rect r = PixelRectAsRoot(mode);
+    const float s = ScaleFactorAsRoot(r);
+    const Mat4 world = CanvasToWorldAsRoot(mode) * RootToCanvasIn(r, s);
     Transform* t = transform();
     const Vec3 position = world.GetPosition();
     const Quat rotation = mode == CanvasRenderMode::ScreenSpaceCamera ? worldCamera->transform()->rotation() : Quat{};
@@ -142,12 +154,26 @@ void Canvas::UpdateCanvas() {
     rt->SetPivot({0.5f, 0.5f});
     rt->SetSizeDelta(r.size() / s);
   }
-  rt->UpdateTree();
-  LayoutRebuilder::ForceRebuildLayoutImmediate(rt);
-  for (ICanvasElement* element : gameObject()->GetComponentsInChildren<ICanvasElement>()) {
-    const auto* component = dynamic_cast<const Component*>(element);
-    if (component && component->enabled()) element->OnCanvasUpdate();
+  // The scratch lists are taken, not shared: an update may update a canvas.
+  std::vector<RectTransform::ActiveNode> active = std::move(activeScratch_);
+  std::vector<CanvasParts::Element> elements = std::move(elementScratch_);
+  active.clear();
+  elements.clear();
+  rt->UpdateActiveTree(active);
+  LayoutRebuilder::RebuildLayout(active);
+  for (const RectTransform::ActiveNode& node : active) {
+    if (node.parts) {
+      const auto& own = node.parts->elements();
+      elements.insert(elements.end(), own.begin(), own.end());
+    } else {
+      for (ICanvasElement* element : node.object->GetComponentsInChildren<ICanvasElement>())
+        elements.push_back({element, dynamic_cast<const Component*>(element)});
+    }
   }
+  for (const CanvasParts::Element& e : elements)
+    if (e.component && e.component->enabled()) e.element->OnCanvasUpdate();
+  activeScratch_ = std::move(active);
+  elementScratch_ = std::move(elements);
 }
 
 void Canvas::BuildUiDrawList(UiDrawList& out) {

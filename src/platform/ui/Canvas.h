@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/math/Mat4.h"
 #include "platform/math/Vec2.h"
 #include "platform/render/Rect.h"
@@ -7,12 +9,13 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/FieldList.h"
 #include "platform/scene/Handle.h"
+#include "platform/ui/CanvasParts.h"
 #include "platform/ui/CanvasRenderMode.h"
+#include "platform/ui/RectTransform.h"
 
 namespace kp {
 
 class Camera;
-class RectTransform;
 
 // The root of an interface: everything below its object with a RectTransform
 // is laid out in its rectangle and drawn by it, parents before children and
@@ -72,7 +75,15 @@ class Canvas : public Component, public UiDrawSource {
   static void Describe(FieldList<Canvas>& f);
 
  private:
-  float ComputeScaleFactor() const;
+  // The same as the public getters, for a root canvas.
+  CanvasRenderMode ModeAsRoot() const;
+  Rect PixelRectAsRoot(CanvasRenderMode mode) const;
+  float ScaleFactorAsRoot(Rect pixels) const;
+  Mat4 CanvasToWorldAsRoot(CanvasRenderMode mode) const;
+  static Mat4 RootToCanvasIn(Rect pixels, float scale);
+
+  std::vector<RectTransform::ActiveNode> activeScratch_;
+  std::vector<CanvasParts::Element> elementScratch_;
 };
 
 }  // namespace kp

@@ -274,18 +274,23 @@ struct ControlledNode {
   std::vector<ILayoutController*> groups;
 };
 
+void AddControllers(const CanvasParts& parts, std::vector<ControlledNode>& out) {
+  const auto& controllers = parts.controllers();
+  if (controllers.empty()) return;
+  ControlledNode node;
+  for (const CanvasParts::Controller& c : controllers) {
+    if (!c.component->enabled()) continue;
+    (c.controller->controlsSelf() ? node.selfControllers : node.groups).push_back(c.controller);
+  }
+  if (!node.selfControllers.empty() || !node.groups.empty()) out.push_back(std::move(node));
+}
+
 // The active rectangles of the subtree that have layout controllers, parents
 // before children.
 void Collect(RectTransform& rect, std::vector<ControlledNode>& out) {
   SceneObject* o = rect.gameObject();
   if (!o->activeInHierarchy()) return;
-  ControlledNode node;
-  for (ILayoutController* c : o->GetComponents<ILayoutController>()) {
-    const auto* component = dynamic_cast<const Component*>(c);
-    if (component && !component->enabled()) continue;
-    (c->controlsSelf() ? node.selfControllers : node.groups).push_back(c);
-  }
-  if (!node.selfControllers.empty() || !node.groups.empty()) out.push_back(std::move(node));
+  AddControllers(rect.canvasParts(), out);
   for (Transform* child : rect.transform()->children())
     if (RectTransform* r = RectTransform::Of(child->gameObject())) Collect(*r, out);
 }
@@ -297,12 +302,7 @@ void SetLayout(ILayoutController& c, int axis) {
     c.SetLayoutVertical();
 }
 
-}  // namespace
-
-void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
-  if (!root) return;
-  std::vector<ControlledNode> nodes;
-  Collect(*root, nodes);
+void Rebuild(std::vector<ControlledNode>& nodes) {
   for (int axis = 0; axis < 2; ++axis) {
     // Elements that size themselves, children before parents (a parent's
     // preferred size may be made of its children's sizes).
@@ -312,6 +312,22 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
     for (ControlledNode& node : nodes)
       for (ILayoutController* c : node.groups) SetLayout(*c, axis);
   }
+}
+
+}  // namespace
+
+void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform* root) {
+  if (!root) return;
+  std::vector<ControlledNode> nodes;
+  Collect(*root, nodes);
+  Rebuild(nodes);
+}
+
+void LayoutRebuilder::RebuildLayout(const std::vector<RectTransform::ActiveNode>& active) {
+  std::vector<ControlledNode> nodes;
+  for (const RectTransform::ActiveNode& node : active)
+    if (node.parts) AddControllers(*node.parts, nodes);
+  Rebuild(nodes);
 }
 
 }  // namespace kp

@@ -1,8 +1,10 @@
 #pragma once
 
-namespace kp {
+#include <vector>
 
-class RectTransform;
+#include "platform/ui/RectTransform.h"
+
+namespace kp {
 
 // Layout of a subtree, computed at once, one axis after the other (the
 // horizontal first: a wrapped text's height depends on its width); per axis
@@ -12,6 +14,8 @@ class RectTransform;
 // places in the same frame.
 namespace LayoutRebuilder {
 void ForceRebuildLayoutImmediate(RectTransform* root);
+// The same over what the canvas's walk found active (RectTransform::UpdateActiveTree).
+void RebuildLayout(const std::vector<RectTransform::ActiveNode>& active);
 }
 
 }  // namespace kp

@@ -85,7 +85,7 @@ void RectTransform::PushIn(const Rect& parent) const {
 
 void RectTransform::PushChildren() const { PushChildrenIn(size()); }
 
-void RectTransform::PushChildrenIn(Vec2 ownSize) const {
+void RectTransform::PushChildrenIn(Vec2 ownSize, std::vector<ActiveNode>* active) const {
   const Transform* t = transform();
   if (!t) return;
   // Down the tree each rectangle's size comes from its parent's, known here:
@@ -100,14 +100,50 @@ void RectTransform::PushChildrenIn(Vec2 ownSize) const {
       r = Of(child->gameObject());
       childRects_[i] = r;
     }
-    if (!r) continue;
-    if (r->parentRect() != this) {
-      r->UpdateTree();
+    SceneObject* object = child->gameObject();
+    if (!r) {
+      if (active && object->activeInHierarchy()) active->push_back({nullptr, object});
       continue;
     }
+    const bool inactive = !object->activeInHierarchy();
+    // Set only below this rectangle, so the child is still placed in it.
+    if (active && inactive && r->placedInactiveUnder_ == t) continue;
+    if (r->parentRect() != this) {
+      if (active)
+        r->UpdateActiveTree(*active);
+      else
+        r->UpdateTree();
+      continue;
+    }
+    std::vector<ActiveNode>* walk = active;
+    if (active) {
+      if (inactive) {
+        r->placedInactiveUnder_ = t;
+        walk = nullptr;
+      } else {
+        r->placedInactiveUnder_ = nullptr;
+        active->push_back({r, nullptr, &r->canvasParts()});
+      }
+    }
     r->PushIn(own);
-    r->PushChildrenIn(r->SizeIn(ownSize));
+    r->PushChildrenIn(r->SizeIn(ownSize), walk);
   }
+}
+
+void RectTransform::UpdateActiveTree(std::vector<ActiveNode>& active) {
+  if (!gameObject()->activeInHierarchy()) {
+    UpdateTree();
+    return;
+  }
+  placedInactiveUnder_ = nullptr;
+  active.push_back({this, nullptr, &canvasParts()});
+  Push();
+  PushChildrenIn(size(), &active);
+}
+
+const CanvasParts& RectTransform::canvasParts() const {
+  parts_.Refresh(*gameObject());
+  return parts_;
 }
 
 void RectTransform::PushChain() const {

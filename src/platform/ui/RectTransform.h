@@ -8,6 +8,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/Handle.h"
 #include "platform/scene/FieldList.h"
+#include "platform/ui/CanvasParts.h"
 
 namespace kp {
 
@@ -72,6 +73,24 @@ class RectTransform : public Component {
   // through the Transform), then does the same for every descendant rectangle.
   // The canvas calls it each frame; setters do it themselves.
   void UpdateTree();
+  // What the canvas's walk found active, parents before children: each
+  // element (`rect`), and each active object without a rectangle right below
+  // one (`object`: the walk goes no further there).
+  struct ActiveNode {
+    RectTransform* rect = nullptr;
+    SceneObject* object = nullptr;
+    // The rectangle's parts as the walk found them.
+    const CanvasParts* parts = nullptr;
+  };
+  // The canvas's walk each frame: UpdateTree, except that an inactive
+  // subtree placed since it went inactive is left as it is until it is
+  // active again or moves to another parent (nothing there is drawn or hit,
+  // and the setters still place it at once). Appends what is active to
+  // `active`.
+  void UpdateActiveTree(std::vector<ActiveNode>& active);
+  // This object's layout controllers and canvas elements.
+  const CanvasParts& canvasParts() const;
+
   // Brings this element's Transform and those of its ancestors up to date
   // (what world-space queries need after fields were set without a setter).
   void UpdateChain() const { PushChain(); }
@@ -95,7 +114,8 @@ class RectTransform : public Component {
   void PushChildren() const;
   // Push and PushChildren given the parent's rectangle / this one's size.
   void PushIn(const Rect& parent) const;
-  void PushChildrenIn(Vec2 ownSize) const;
+  // With `active`, the canvas's walk (see UpdateActiveTree).
+  void PushChildrenIn(Vec2 ownSize, std::vector<ActiveNode>* active = nullptr) const;
   // Push for every rectangle from the canvas root down to this one.
   void PushChain() const;
   Vec2 parentSize() const;
@@ -116,6 +136,10 @@ class RectTransform : public Component {
   mutable Handle<RectTransform> cachedParentRect_;
   // The children's rectangles as last found, by child index.
   mutable std::vector<Handle<RectTransform>> childRects_;
+  // The parent under which the canvas's walk last placed this subtree while
+  // it was inactive; null while it is active.
+  mutable const Transform* placedInactiveUnder_ = nullptr;
+  mutable CanvasParts parts_;
 };
 
 }  // namespace kp

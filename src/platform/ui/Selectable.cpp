@@ -1,5 +1,6 @@
 #include "platform/ui/Selectable.h"
 
+#include "platform/scene/ComponentCast.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/CanvasGroup.h"
@@ -12,8 +13,9 @@ bool Selectable::IsInteractable() const {
   if (!interactable) return false;
   for (const Transform* t = transform(); t; t = t->parent()) {
     bool stop = false;
-    for (const CanvasGroup* g : t->gameObject()->GetComponents<CanvasGroup>()) {
-      if (!g->enabled()) continue;
+    for (const auto& c : t->gameObject()->components()) {
+      const auto* g = ComponentCast<CanvasGroup>(c.get());
+      if (!g || !g->enabled()) continue;
       if (!g->interactable) return false;
       stop = stop || g->ignoreParentGroups;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,45 @@ TEST_F(LayoutTest, TheCanvasLaysOutEveryFrameWithoutBeingAsked) {
   children.push_back(UiFactory::CreateRect(scene(), "Late", panel->transform(), {0, 0}, {50, 40}));
   harness.Step();
   EXPECT_EQ(Place(children.back()), "100,260 50x40");
+}
+
+// The canvas remembers which components of an object lay out; what is added,
+// disabled or replaced on an object it has already seen counts from the next frame.
+TEST_F(LayoutTest, TheCanvasFollowsControllersChangingOnAnObjectItHasSeen) {
+  RectTransform* panel = Panel(2);
+  harness.Step();
+  auto keepSizes = [](HorizontalOrVerticalLayoutGroup* g) {
+    g->childControlWidth = g->childControlHeight = false;
+    g->childForceExpandWidth = g->childForceExpandHeight = false;
+    return g;
+  };
+  HorizontalOrVerticalLayoutGroup* row = nullptr;
+  struct Step {
+    const char* change;
+    std::function<void()> apply;
+    std::vector<std::string> places;
+  };
+  const Step steps[] = {
+      {"a row added", [&] { row = keepSizes(panel->gameObject()->AddComponent<HorizontalLayoutGroup>()); },
+       {"0,260 50x40", "50,260 50x40"}},
+      {"the row disabled, then a child added",
+       [&] {
+         row->SetEnabled(false);
+         children.push_back(UiFactory::CreateRect(scene(), "Late", panel->transform(), {0, 0}, {50, 40}));
+       },
+       {"0,260 50x40", "50,260 50x40", "175,130 50x40"}},
+      {"the row destroyed and a column added",
+       [&] {
+         scene().Destroy(row);
+         keepSizes(panel->gameObject()->AddComponent<VerticalLayoutGroup>());
+       },
+       {"0,260 50x40", "0,220 50x40", "0,180 50x40"}},
+  };
+  for (const Step& step : steps) {
+    step.apply();
+    harness.Step(2);
+    EXPECT_EQ(Places(), step.places) << step.change;
+  }
 }
 
 TEST_F(LayoutTest, AWrappedTextReportsTheHeightOfItsLines) {

@@ -75,5 +75,42 @@ TEST_F(RectTree, ChildrenFollowTheirParentsSizeAfterTheTreeChanged) {
   EXPECT_FLOAT_EQ(X(replaced), 150);
 }
 
+// Each frame the canvas leaves alone what stayed inactive since it was last
+// placed; shown again, or moved to another parent, it is placed again.
+TEST_F(RectTree, AnInactivePartIsPlacedWhenShownOrMoved) {
+  RectTransform* panel = UiFactory::CreateRect(scene(), "Panel", root(), {0, 0}, {200, 100});
+  RectTransform* narrow = UiFactory::CreateRect(scene(), "Narrow", root(), {0, 0}, {60, 100});
+  RectTransform* pinned = RightEdgeChild("Pinned", panel);
+  panel->gameObject()->SetActive(false);
+  canvas->UpdateCanvas();
+  EXPECT_FLOAT_EQ(X(pinned), 100) << "placed once though inactive";
+
+  // Moved into the hidden panel: placed there by the time the panel shows.
+  RectTransform* loose = RightEdgeChild("Loose", narrow);
+  canvas->UpdateCanvas();
+  loose->transform()->SetParent(panel->transform(), false);
+  canvas->UpdateCanvas();
+  panel->gameObject()->SetActive(true);
+  canvas->UpdateCanvas();
+  EXPECT_FLOAT_EQ(X(loose), 100);
+
+  // Hidden again, then moved with its children to the narrow parent's right edge.
+  panel->gameObject()->SetActive(false);
+  canvas->UpdateCanvas();
+  panel->SetAnchors({1, 0.5f}, {1, 0.5f});
+  panel->transform()->SetParent(narrow->transform(), false);
+  canvas->UpdateCanvas();
+  EXPECT_FLOAT_EQ(X(panel), 30);
+  EXPECT_FLOAT_EQ(X(loose), 100);
+
+  // A resize reaches hidden children at once, as every setter does.
+  panel->SetSizeDelta({300, 100});
+  EXPECT_FLOAT_EQ(X(pinned), 150);
+  panel->gameObject()->SetActive(true);
+  canvas->UpdateCanvas();
+  EXPECT_FLOAT_EQ(X(pinned), 150);
+  EXPECT_FLOAT_EQ(X(loose), 150);
+}
+
 }  // namespace
 }  // namespace kp
