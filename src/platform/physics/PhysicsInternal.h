@@ -60,6 +60,7 @@ struct ObjectRef {
 struct ColliderRec {
   WorldImpl* world = nullptr;
   Collider* comp = nullptr;
+  Transform* transform = nullptr;  // the component's, for its life
   uint32_t slot = 0;
   uint32_t id = 0;  // unique for the world's life: events name colliders by it
 
@@ -111,6 +112,9 @@ struct JointRec {
 struct BodyRec {
   WorldImpl* world = nullptr;
   Rigidbody* comp = nullptr;
+  Transform* transform = nullptr;  // the component's, for its life
+  // The body of the parent object, if it has one (valid with the world's body order).
+  BodyRec* parentBody = nullptr;
   uint32_t slot = 0;
   uint32_t id = 0;
 
@@ -145,10 +149,10 @@ struct BodyRec {
   btTransform moveTarget = btTransform::getIdentity();
   btTransform prevPose = btTransform::getIdentity();  // for interpolation
   btVector3 preStepVelocity{0, 0, 0};
-  int depth = 0;
   // The world pose last written to the transform in this pass, and whether
   // every scale from the object up is 1 (so children can be placed from it).
   bool writtenThisStep = false;
+  uint64_t writtenInPass = 0;  // the WriteInOrder call that wrote it last
   bool writtenUnitScale = false;
   Vec3 writtenPos;
   Quat writtenRot;
@@ -163,8 +167,14 @@ struct Access {
   static WorldImpl& Impl(const PhysicsWorld& w) { return *w.impl_; }
 };
 
+// The world pose of `t` with the world place of the point `local` of its space:
+// the values TransformPoint(local) and rotation() give, in one walk up the parents.
+btTransform WorldFrame(const Transform& t, Vec3 local);
+// The object's world pose: position() and rotation().
+btTransform WorldPose(const Transform& t);
+
 // A collider frame: the collider's centre and its object's rotation, world space.
-btTransform ColliderWorldFrame(const Collider& collider, const ColliderShape& shape);
+btTransform ColliderWorldFrame(const ColliderRec& c);
 
 struct WorldImpl {
   WorldImpl(PhysicsWorld& owner, Engine& engine, const PhysicsSettings& settings);
@@ -255,11 +265,19 @@ struct WorldImpl {
   Collision scratch;
   std::vector<Component*> scratchComponents;
   std::vector<BodyRec*> scratchBodies;
-  std::vector<std::pair<uint64_t, BodyRec*>> scratchOrder;
+  std::vector<BodyRec*> scratchWrites;
   std::unordered_map<const Transform*, BodyRec*> bodyOfTransform;
 
-  // Sorts `scratchOrder` parents first and writes each body's pose.
-  void WriteInOrder(bool interpolate, btScalar alpha);
+  // Every body, parents before children (by depth, then slot), with each one's
+  // parent body; worked out again when bodies come or go or the hierarchy changes.
+  const std::vector<BodyRec*>& BodiesParentsFirst();
+  std::vector<BodyRec*> bodyOrder;
+  bool bodyOrderStale = true;
+  uint64_t bodyOrderHierarchy = 0;
+
+  uint64_t writePass = 0;
+  // Writes the pose of each of `ordered` (parents first).
+  void WriteInOrder(const std::vector<BodyRec*>& ordered, bool interpolate, btScalar alpha);
   void WriteBodyPose(BodyRec& b, const btTransform& objectPose);
   bool warnedBadQuery = false;
 };

@@ -37,11 +37,11 @@ void WorldImpl::SyncIn() {
     BodyRec& b = *bp;
     ApplyBodyProperties(b);
     if (!b.inWorld) continue;
-    Transform* t = b.comp->transform();
+    Transform* t = b.transform;
     bool moved = false;
     if (t->hasChanged) {
       // Written by code, a tween or an animation since the last step.
-      SetBodyObjectPose(b, ToBt(t->position(), t->rotation()), !b.kinematic);
+      SetBodyObjectPose(b, WorldPose(*t), !b.kinematic);
       moved = true;
       t->hasChanged = false;
     }
@@ -53,9 +53,9 @@ void WorldImpl::SyncIn() {
     }
     // Colliders on child objects whose place on the body changed.
     for (ColliderRec* c : b.solids) {
-      Transform* ct = c->comp->transform();
+      Transform* ct = c->transform;
       if (ct == t || !ct->hasChanged) continue;
-      btTransform local = ToBt(t->position(), t->rotation()).inverse() * ColliderWorldFrame(*c->comp, c->builtShape);
+      btTransform local = WorldPose(*t).inverse() * ColliderWorldFrame(*c);
       ct->hasChanged = false;
       if (!(local == c->local)) {
         Rebuild(b);
@@ -69,17 +69,17 @@ void WorldImpl::SyncIn() {
   for (auto& cp : colliders) {
     if (!cp || !cp->object) continue;
     ColliderRec& c = *cp;
-    Transform* t = c.comp->transform();
+    Transform* t = c.transform;
     if (!t->hasChanged) continue;
     t->hasChanged = false;
     if (c.body) {
       // A trigger that moves with its body: only its place on the body can change.
-      const Transform* bt = c.body->comp->transform();
-      if (t != bt) c.local = ToBt(bt->position(), bt->rotation()).inverse() * ColliderWorldFrame(*c.comp, c.builtShape);
+      const Transform* bt = c.body->transform;
+      if (t != bt) c.local = WorldPose(*bt).inverse() * ColliderWorldFrame(c);
       continue;
     }
     // Flagged on any write to it or an ancestor, also one that moved nothing.
-    const btTransform frame = ColliderWorldFrame(*c.comp, c.builtShape);
+    const btTransform frame = ColliderWorldFrame(c);
     if (frame == c.object->getWorldTransform()) continue;
     c.object->setWorldTransform(frame);
     world->updateSingleAabb(c.object.get());
@@ -90,19 +90,17 @@ void WorldImpl::SyncIn() {
 // at the next sync, it means that code, a tween or an animation wrote the
 // transform (or an ancestor) since.
 void WorldImpl::WriteBodyPose(BodyRec& b, const btTransform& objectPose) {
-  Transform* t = b.comp->transform();
+  Transform* t = b.transform;
   const Vec3 p = FromBt(objectPose.getOrigin());
   const Quat q = FromBt(objectPose.getRotation());
   Transform* parent = t->parent();
   bool unit = t->localScale() == Vec3::one;
   if (!parent) {
-    t->SetLocalPosition(p);
-    t->SetLocalRotation(q);
+    t->SetLocalPositionAndRotation(p, q);
   } else {
     // Placed from the parent's world pose when no scale is in the way: the
     // parent is often a body written just before, whose pose we know.
-    auto it = bodyOfTransform.find(parent);
-    BodyRec* pb = it != bodyOfTransform.end() ? it->second : nullptr;
+    BodyRec* pb = b.parentBody;
     bool known = false;
     Vec3 pp;
     Quat pr;
@@ -117,8 +115,12 @@ void WorldImpl::WriteBodyPose(BodyRec& b, const btTransform& objectPose) {
     }
     if (known) {
       const Quat inv = Quat::Inverse(pr);
-      t->SetLocalPosition(inv * (p - pp));
-      t->SetLocalRotation(inv * q);
+      // A parent written earlier in this pass flagged everything below it, and
+      // only bodies outside this one's subtree have been written (and cleared) since.
+      if (pb && pb->writtenInPass == writePass)
+        t->SetLocalPositionAndRotationInChangedTree(inv * (p - pp), inv * q);
+      else
+        t->SetLocalPositionAndRotation(inv * (p - pp), inv * q);
     } else {
       t->SetPositionAndRotation(p, q);
       unit = false;
@@ -127,41 +129,55 @@ void WorldImpl::WriteBodyPose(BodyRec& b, const btTransform& objectPose) {
   }
   t->hasChanged = false;
   b.writtenThisStep = true;
+  b.writtenInPass = writePass;
   b.writtenUnitScale = unit;
   b.writtenPos = p;
   b.writtenRot = q;
 }
 
-void WorldImpl::WriteInOrder(bool interpolate, btScalar alpha) {
+const std::vector<BodyRec*>& WorldImpl::BodiesParentsFirst() {
+  const uint64_t hierarchy = Transform::hierarchyVersion();
+  if (!bodyOrderStale && hierarchy == bodyOrderHierarchy) return bodyOrder;
   // Parents first: writing a parent moves its children's transforms.
-  std::sort(scratchOrder.begin(), scratchOrder.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (auto& [key, b] : scratchOrder) {
+  std::vector<std::pair<uint64_t, BodyRec*>> keyed;
+  for (auto& bp : bodies) {
+    if (!bp) continue;
+    const uint64_t depth = static_cast<uint64_t>(Depth(bp->transform));
+    keyed.emplace_back((depth << 32) | bp->slot, bp.get());
+    auto it = bodyOfTransform.find(bp->transform->parent());
+    bp->parentBody = it != bodyOfTransform.end() ? it->second : nullptr;
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  bodyOrder.clear();
+  for (auto& [key, b] : keyed) bodyOrder.push_back(b);
+  bodyOrderStale = false;
+  bodyOrderHierarchy = hierarchy;
+  return bodyOrder;
+}
+
+void WorldImpl::WriteInOrder(const std::vector<BodyRec*>& ordered, bool interpolate, btScalar alpha) {
+  ++writePass;
+  for (BodyRec* b : ordered) {
     const bool smooth = interpolate && !b->kinematic && b->comp->interpolation == RigidbodyInterpolation::Interpolate;
-    if (interpolate && !smooth && !b->comp->transform()->hasChanged) continue;
+    if (interpolate && !smooth && !b->transform->hasChanged) continue;
     const btTransform pose = smooth ? Lerp(b->prevPose, b->body->getWorldTransform(), alpha) : b->body->getWorldTransform();
     WriteBodyPose(*b, pose * b->comOffsetInverse);
   }
 }
 
-namespace {
-uint64_t OrderKey(const BodyRec& b) { return (static_cast<uint64_t>(b.depth) << 32) | b.slot; }
-}  // namespace
-
 void WorldImpl::WriteBack() {
-  scratchOrder.clear();
-  for (auto& bp : bodies) {
-    if (!bp || !bp->inWorld) continue;
-    BodyRec& b = *bp;
-    b.writtenThisStep = false;
-    bool write = b.kinematic ? b.poseFromApi : (b.body->isActive() || b.poseFromApi);
-    if (!write) continue;
-    b.depth = Depth(b.comp->transform());
-    scratchOrder.emplace_back(OrderKey(b), &b);
+  const std::vector<BodyRec*>& order = BodiesParentsFirst();
+  std::vector<BodyRec*>& writes = scratchWrites;
+  writes.clear();
+  for (BodyRec* b : order) {
+    if (!b->inWorld) continue;
+    b->writtenThisStep = false;
+    bool write = b->kinematic ? b->poseFromApi : (b->body->isActive() || b->poseFromApi);
+    if (write) writes.push_back(b);
   }
-  if (scratchOrder.empty()) return;
-  WriteInOrder(false, 0);
-  for (auto& [key, b] : scratchOrder) {
+  if (writes.empty()) return;
+  WriteInOrder(writes, false, 0);
+  for (BodyRec* b : writes) {
     b->poseFromApi = false;
     if (!b->kinematic) {
       // Angular speed limit of the body.
@@ -173,13 +189,10 @@ void WorldImpl::WriteBack() {
   }
   // Bodies below written ones that were not written themselves (asleep, or
   // kinematic) were carried along by their parents' writes: put them back.
-  scratchOrder.clear();
-  for (auto& bp : bodies)
-    if (bp && bp->inWorld && !bp->writtenThisStep && bp->comp->transform()->hasChanged) {
-      bp->depth = Depth(bp->comp->transform());
-      scratchOrder.emplace_back(OrderKey(*bp), bp.get());
-    }
-  WriteInOrder(false, 0);
+  writes.clear();
+  for (BodyRec* b : order)
+    if (b->inWorld && !b->writtenThisStep && b->transform->hasChanged) writes.push_back(b);
+  WriteInOrder(writes, false, 0);
 }
 
 void WorldImpl::CheckBreaks() {
@@ -395,17 +408,15 @@ void WorldImpl::Interpolate() {
     }
   if (!any) return;
   const btScalar alpha = static_cast<btScalar>(std::clamp((clock.time() - clock.fixedTime()) / step, 0.0, 1.0));
-  scratchOrder.clear();
-  for (auto& bp : bodies) {
-    if (!bp || !bp->inWorld) continue;
-    bp->writtenThisStep = false;
-    Transform* t = bp->comp->transform();
+  std::vector<BodyRec*>& writes = scratchWrites;
+  writes.clear();
+  for (BodyRec* b : BodiesParentsFirst()) {
+    if (!b->inWorld) continue;
+    b->writtenThisStep = false;
     // A transform written since the step belongs to whoever wrote it.
-    if (t->hasChanged) continue;
-    bp->depth = Depth(t);
-    scratchOrder.emplace_back(OrderKey(*bp), bp.get());
+    if (!b->transform->hasChanged) writes.push_back(b);
   }
-  WriteInOrder(true, alpha);
+  WriteInOrder(writes, true, alpha);
 }
 
 namespace {

@@ -60,10 +60,51 @@ float ShapeVolume(const ColliderRec& c) { return std::max(c.volume, 1e-9f); }
 
 }  // namespace
 
-btTransform ColliderWorldFrame(const Collider& collider, const ColliderShape& shape) {
-  const Transform* t = collider.transform();
-  return ToBt(t->TransformPoint(shape.center), t->rotation());
+namespace {
+
+// TransformPoint(local) and rotation() of `t`, with `tail` turned after the
+// rotation, in one walk up the parents. The point goes up the chain as
+// TransformPoint takes it and the rotation is composed from the root down as
+// rotation() composes it, so both come out to the bit.
+void WalkUp(const Transform& t, Vec3 local, const Quat* tail, Vec3& point, Quat& rotation) {
+  constexpr int kMaxDepth = 32;
+  const Transform* chain[kMaxDepth];
+  int n = 0;
+  point = local;
+  for (const Transform* a = &t; a; a = a->parent()) {
+    if (n == kMaxDepth) {
+      point = t.TransformPoint(local);
+      rotation = tail ? t.rotation() * *tail : t.rotation();
+      return;
+    }
+    chain[n++] = a;
+    point = a->localPosition() + a->localRotation() * Vec3::Scale(a->localScale(), point);
+  }
+  rotation = chain[n - 1]->localRotation();
+  for (int i = n - 2; i >= 0; --i) rotation = rotation * chain[i]->localRotation();
+  if (tail) rotation = rotation * *tail;
 }
+
+}  // namespace
+
+btTransform WorldFrame(const Transform& t, Vec3 local) {
+  Vec3 point;
+  Quat rotation;
+  WalkUp(t, local, nullptr, point, rotation);
+  return ToBt(point, rotation);
+}
+
+btTransform WorldPose(const Transform& t) {
+  const Transform* parent = t.parent();
+  if (!parent) return ToBt(t.localPosition(), t.localRotation());
+  const Quat own = t.localRotation();
+  Vec3 point;
+  Quat rotation;
+  WalkUp(*parent, t.localPosition(), &own, point, rotation);
+  return ToBt(point, rotation);
+}
+
+btTransform ColliderWorldFrame(const ColliderRec& c) { return WorldFrame(*c.transform, c.builtShape.center); }
 
 WorldImpl::WorldImpl(PhysicsWorld& owner_, Engine& engine_, const PhysicsSettings& settings_)
     : owner(&owner_), engine(&engine_), settings(settings_) {
@@ -124,12 +165,14 @@ void WorldImpl::AddBody(Rigidbody& rb) {
   auto rec = std::make_unique<BodyRec>();
   rec->world = this;
   rec->comp = &rb;
+  rec->transform = rb.transform();
   rec->slot = slot;
   rec->id = nextId++;
   rec->ref.body = rec.get();
   Access::Rec(rb) = rec.get();
   bodyOfTransform[rb.transform()] = rec.get();
   bodies[slot] = std::move(rec);
+  bodyOrderStale = true;
   // Colliders below this object now belong to it when it is their nearest body.
   for (Collider* c : rb.gameObject()->GetComponentsInChildren<Collider>(true)) {
     ColliderRec* cr = Access::Rec(*c);
@@ -159,6 +202,7 @@ void WorldImpl::RemoveBody(BodyRec& b) {
   uint32_t slot = b.slot;
   bodies[slot].reset();
   freeBodySlots.push_back(slot);
+  bodyOrderStale = true;
   pending = true;
 }
 
@@ -168,6 +212,7 @@ void WorldImpl::AddCollider(Collider& c) {
   auto rec = std::make_unique<ColliderRec>();
   rec->world = this;
   rec->comp = &c;
+  rec->transform = c.transform();
   rec->slot = slot;
   rec->id = nextId++;
   if (Access::Order(c) == 0) Access::Order(c) = nextColliderOrder++;
@@ -275,12 +320,12 @@ void WorldImpl::HomeCollider(ColliderRec& c) {
   c.object->setUserPointer(&c.ref);
   if (b) {
     b->triggers.push_back(&c);
-    btTransform objectPose = b->inWorld ? ObjectPose(*b) : ToBt(b->comp->transform()->position(), b->comp->transform()->rotation());
-    btTransform bodyObject = ToBt(b->comp->transform()->position(), b->comp->transform()->rotation());
-    c.local = bodyObject.inverse() * ColliderWorldFrame(comp, c.builtShape);
+    btTransform objectPose = b->inWorld ? ObjectPose(*b) : WorldPose(*b->transform);
+    btTransform bodyObject = WorldPose(*b->transform);
+    c.local = bodyObject.inverse() * ColliderWorldFrame(c);
     c.object->setWorldTransform(objectPose * c.local);
   } else {
-    c.object->setWorldTransform(ColliderWorldFrame(comp, c.builtShape));
+    c.object->setWorldTransform(ColliderWorldFrame(c));
     t->hasChanged = false;
   }
   world->addCollisionObject(c.object.get(), 1, -1);
@@ -314,7 +359,7 @@ void WorldImpl::Unbuild(BodyRec& b) {
 void WorldImpl::BuildBody(BodyRec& b) {
   Rigidbody& rb = *b.comp;
   Transform* t = rb.transform();
-  const btTransform fromTransform = ToBt(t->position(), t->rotation());
+  const btTransform fromTransform = WorldPose(*t);
   // A body built before keeps its simulated pose (a transform written since
   // still wins at the sync); a new one starts where its transform is.
   const btTransform objectPose = b.body ? ObjectPose(b) : fromTransform;
@@ -332,7 +377,7 @@ void WorldImpl::BuildBody(BodyRec& b) {
   for (ColliderRec* c : b.solids) {
     if (c->builtAsHull != (!b.kinematic && c->builtShape.kind == ColliderShapeKind::TriangleMesh) || !c->built)
       BuildColliderShape(*c, !b.kinematic);
-    c->local = fromTransform.inverse() * ColliderWorldFrame(*c->comp, c->builtShape);
+    c->local = fromTransform.inverse() * ColliderWorldFrame(*c);
   }
 
   btCollisionShape* shape = nullptr;

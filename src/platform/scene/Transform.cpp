@@ -1,6 +1,7 @@
 #include "platform/scene/Transform.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/log/Log.h"
 #include "platform/scene/SceneObject.h"
@@ -8,6 +9,13 @@
 namespace kp {
 
 namespace {
+[[maybe_unused]] bool AllChanged(const Transform* t) {
+  if (!t->hasChanged) return false;
+  for (const Transform* c : t->children())
+    if (!AllChanged(c)) return false;
+  return true;
+}
+
 Vec3 SafeInverseScale(Vec3 s) {
   auto inv = [](float v) { return v == 0.0f ? 0.0f : 1.0f / v; };
   return {inv(s.x), inv(s.y), inv(s.z)};
@@ -27,6 +35,18 @@ void Transform::SetLocalPosition(Vec3 p) {
 void Transform::SetLocalRotation(Quat q) {
   localRotation_ = q.normalized();
   MarkChanged();
+}
+
+void Transform::SetLocalPositionAndRotation(Vec3 p, Quat q) {
+  localPosition_ = p;
+  localRotation_ = q.normalized();
+  MarkChanged();
+}
+
+void Transform::SetLocalPositionAndRotationInChangedTree(Vec3 p, Quat q) {
+  assert(AllChanged(this) && "a transform below was not flagged changed");
+  localPosition_ = p;
+  localRotation_ = q.normalized();
 }
 
 void Transform::SetLocalScale(Vec3 s) {
@@ -127,6 +147,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   Vec3 worldScale = lossyScale();
   if (parent_) parent_->RemoveChild(this);
   parent_ = newParent;
+  hierarchyVersion_.fetch_add(1, std::memory_order_relaxed);
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(worldPos) : worldPos;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +34,13 @@ class Transform {
   void SetLocalRotation(Quat q);
   void SetLocalScale(Vec3 s);
   void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(Quat::Euler(degrees)); }
+  // Both at once: the same as SetLocalPosition then SetLocalRotation, marking the
+  // subtree changed once.
+  void SetLocalPositionAndRotation(Vec3 p, Quat q);
+  // The same for a writer that knows this transform and every one below it are
+  // flagged changed already (an ancestor was just written): the subtree is not
+  // walked again.
+  void SetLocalPositionAndRotationInChangedTree(Vec3 p, Quat q);
 
   // --- World pose. ---
   Vec3 position() const;
@@ -82,6 +91,9 @@ class Transform {
   Transform* FindDescendant(std::string_view name);
   // This transform and every descendant, active or not, depth first in child order.
   std::vector<Transform*> GetDescendants(bool includeSelf = true);
+  // Grows whenever any transform anywhere changes parent: what was worked out
+  // from the hierarchy holds while this stays the same.
+  static uint64_t hierarchyVersion() { return hierarchyVersion_.load(std::memory_order_relaxed); }
 
   // Set whenever this transform or an ancestor is written; cleared by whoever
   // consumes it (the physics sync). Starts true.
@@ -92,6 +104,8 @@ class Transform {
   friend class Scene;
   void MarkChanged();
   void RemoveChild(Transform* child);
+
+  static inline std::atomic<uint64_t> hierarchyVersion_{0};
 
   SceneObject* owner_;
   Transform* parent_ = nullptr;

@@ -46,6 +46,31 @@ TEST_F(PhysicsTest, BodiesUnderAMovingBodyKeepTheirOwnPlaces) {
   ExpectNear(resting->transform()->position(), {4, 0.5f, 0}, 0.01f);
 }
 
+// Bodies are written parents first; the order must follow the hierarchy as it
+// is now, also when bodies are re-parented after it was worked out.
+TEST_F(ZeroGravityTest, BodiesRearrangedAfterStepsAreStillWrittenParentsFirst) {
+  Rigidbody* a = DynamicSphere("A", {0, 0, 0});
+  Rigidbody* b = DynamicSphere("B", {3, 0, 0});
+  Rigidbody* c = DynamicSphere("C", {6, 0, 0});
+  b->transform()->SetParent(a->transform());
+  c->transform()->SetParent(b->transform());
+  for (Rigidbody* rb : {a, b, c}) rb->drag = 0;
+  Steps(2);
+  // Turned upside down: C on top, then B, then A; each moving its own way.
+  b->transform()->SetParent(nullptr);
+  c->transform()->SetParent(nullptr);
+  b->transform()->SetParent(c->transform());
+  a->transform()->SetParent(b->transform());
+  a->SetVelocity({0, 1, 0});
+  b->SetVelocity({0, 0, 2});
+  c->SetVelocity({0, -3, 0});
+  Steps(10);
+  for (Rigidbody* rb : {a, b, c}) ExpectNear(rb->transform()->position(), rb->position(), 1e-4f);
+  ExpectNear(a->position(), {0, 0.2f, 0}, 1e-3f);
+  ExpectNear(b->position(), {3, 0, 0.4f}, 1e-3f);
+  ExpectNear(c->position(), {6, -0.6f, 0}, 1e-3f);
+}
+
 // Writes a local turn into its body's transform every step, as the
 // procedural ragdoll animation does.
 class Animator : public Component {
