@@ -164,7 +164,8 @@ void BM_StageSecond(benchmark::State& state) {
         state.ResumeTiming();
       }
     }
-    // Both should read 12 and about two units: otherwise the second measured
+    // Both should read 12 and most of a unit (the hips from where they stood,
+    // starting from rest): otherwise the second measured
     // something other than walking enemies.
     if (seconds) {
       state.counters["walking"] = walking / seconds;
