@@ -78,8 +78,7 @@
   X(PFNGLDELETERENDERBUFFERSPROC, glDeleteRenderbuffers)              \
   X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                      \
   X(PFNGLREADPIXELSPROC, glReadPixels)                                \
-  X(PFNGLFINISHPROC, glFinish)                                        \
-  X(PFNGLFLUSHPROC, glFlush)
+  X(PFNGLFINISHPROC, glFinish)
 
 namespace kp::gl {
 
