@@ -60,48 +60,20 @@ float ShapeVolume(const ColliderRec& c) { return std::max(c.volume, 1e-9f); }
 
 }  // namespace
 
-namespace {
-
-// TransformPoint(local) and rotation() of `t`, with `tail` turned after the
-// rotation, in one walk up the parents. The point goes up the chain as
-// TransformPoint takes it and the rotation is composed from the root down as
-// rotation() composes it, so both come out to the bit.
-void WalkUp(const Transform& t, Vec3 local, const Quat* tail, Vec3& point, Quat& rotation) {
-  constexpr int kMaxDepth = 32;
-  const Transform* chain[kMaxDepth];
-  int n = 0;
-  point = local;
-  for (const Transform* a = &t; a; a = a->parent()) {
-    if (n == kMaxDepth) {
-      point = t.TransformPoint(local);
-      rotation = tail ? t.rotation() * *tail : t.rotation();
-      return;
-    }
-    chain[n++] = a;
-    point = a->localPosition() + a->localRotation() * Vec3::Scale(a->localScale(), point);
-  }
-  rotation = chain[n - 1]->localRotation();
-  for (int i = n - 2; i >= 0; --i) rotation = rotation * chain[i]->localRotation();
-  if (tail) rotation = rotation * *tail;
-}
-
-}  // namespace
-
 btTransform WorldFrame(const Transform& t, Vec3 local) {
   Vec3 point;
   Quat rotation;
-  WalkUp(t, local, nullptr, point, rotation);
+  t.TransformPointAndRotation(local, point, rotation);
   return ToBt(point, rotation);
 }
 
 btTransform WorldPose(const Transform& t) {
   const Transform* parent = t.parent();
   if (!parent) return ToBt(t.localPosition(), t.localRotation());
-  const Quat own = t.localRotation();
   Vec3 point;
   Quat rotation;
-  WalkUp(*parent, t.localPosition(), &own, point, rotation);
-  return ToBt(point, rotation);
+  parent->TransformPointAndRotation(t.localPosition(), point, rotation);
+  return ToBt(point, rotation * t.localRotation());
 }
 
 btTransform ColliderWorldFrame(const ColliderRec& c) { return WorldFrame(*c.transform, c.builtShape.center); }

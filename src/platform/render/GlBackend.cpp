@@ -347,9 +347,8 @@ class GlBackend final : public RenderBackend {
     for (const DynamicDraw& d : draws.dynamics) {
       if (d.material->blend == BlendMode::Opaque || d.material->blend == BlendMode::Cutout) DrawDynamic(d, stats);
     }
-    // No flush here to start the rasterizer early: on llvmpipe the rest of the
-    // frame then goes into a second scene that loads and stores every tile
-    // again, which made game frames half again slower.
+    // No flush here to start the rasterizer early: it sped up a lone benchmark
+    // frame on llvmpipe but made the game's frames about twice as slow.
 
     if (pass.clear == CameraClearFlags::Skybox && pass.sky) {
       // The sky leaves out the cells of its grid that big convex opaque meshes hide.

@@ -95,6 +95,26 @@ Vec3 Transform::TransformPoint(Vec3 local) const {
   return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
+void Transform::TransformPointAndRotation(Vec3 local, Vec3& point, Quat& rotation) const {
+  // The point goes up the chain as TransformPoint takes it; the rotation is
+  // composed from the root down as rotation() composes it.
+  constexpr int kMaxDepth = 32;
+  const Transform* chain[kMaxDepth];
+  int n = 0;
+  point = local;
+  for (const Transform* a = this; a; a = a->parent_) {
+    if (n == kMaxDepth) {
+      point = TransformPoint(local);
+      rotation = this->rotation();
+      return;
+    }
+    chain[n++] = a;
+    point = a->localPosition_ + a->localRotation_ * Vec3::Scale(a->localScale_, point);
+  }
+  rotation = chain[n - 1]->localRotation_;
+  for (int i = n - 2; i >= 0; --i) rotation = rotation * chain[i]->localRotation_;
+}
+
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
   Vec3 inParent = parent_ ? parent_->InverseTransformPoint(world) : world;
   return Vec3::Scale(SafeInverseScale(localScale_), Quat::Inverse(localRotation_) * (inParent - localPosition_));

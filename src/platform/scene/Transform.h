@@ -62,6 +62,9 @@ class Transform {
   void Rotate(Vec3 eulerDegrees, bool inWorldSpace = false);
 
   Vec3 TransformPoint(Vec3 local) const;
+  // TransformPoint(local) and rotation() together, in one walk up the
+  // parents, to the bit the same as asking each.
+  void TransformPointAndRotation(Vec3 local, Vec3& point, Quat& rotation) const;
   Vec3 InverseTransformPoint(Vec3 world) const;
   Vec3 TransformDirection(Vec3 local) const { return rotation() * local; }
   Vec3 InverseTransformDirection(Vec3 world) const;

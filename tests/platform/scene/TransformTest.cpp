@@ -34,6 +34,30 @@ TEST_F(TransformTest, WorldPoseComposesThroughParents) {
   ExpectNear(c->localPosition(), {-1, 0, 0});
 }
 
+// The one-walk answer must match the two separate ones exactly (physics
+// compares poses bit for bit), on a short chain and past the walk's depth limit.
+TEST_F(TransformTest, PointAndRotationInOneWalkMatchTheSeparateAnswers) {
+  for (int depth : {1, 3, 40}) {
+    Transform* at = h.Create("root")->transform();
+    Transform* root = at;
+    for (int i = 0; i < depth; ++i) {
+      at->SetLocalPosition({0.3f * i, -1.7f, 2.1f});
+      at->SetLocalRotation(Quat::Euler(11.0f * i, 37, -23));
+      at->SetLocalScale({1.1f, 0.9f, 1.3f});
+      if (i + 1 < depth) at = h.Create("link", at)->transform();
+    }
+    const Vec3 local{0.25f, -0.5f, 1.75f};
+    Vec3 point;
+    Quat rotation;
+    at->TransformPointAndRotation(local, point, rotation);
+    const Vec3 p = at->TransformPoint(local);
+    const Quat q = at->rotation();
+    EXPECT_TRUE(point.x == p.x && point.y == p.y && point.z == p.z) << "depth " << depth;
+    EXPECT_TRUE(rotation.x == q.x && rotation.y == q.y && rotation.z == q.z && rotation.w == q.w) << "depth " << depth;
+    h.scene().DestroyImmediate(root->gameObject());
+  }
+}
+
 TEST_F(TransformTest, ReparentKeepsWorldPoseOrLocalPose) {
   parent->transform()->SetPosition({10, 0, 0});
   SceneObject* other = h.Create("other");
