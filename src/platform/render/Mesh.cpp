@@ -285,9 +285,9 @@ std::shared_ptr<Mesh> Mesh::Builtin(std::string_view name) {
     };
     auto chain = [](std::shared_ptr<Mesh> fine, std::vector<Level> levels) {
       Mesh* at = fine.get();
-      const char* names[] = {" (medium)", " (low)", " (lowest)"};
+      const char* names[] = {" (medium)", " (low)", " (lowest)", " (tiny)"};
       for (size_t i = 0; i < levels.size(); ++i) {
-        levels[i].mesh->name = fine->name + names[std::min<size_t>(i, 2)];
+        levels[i].mesh->name = fine->name + names[std::min<size_t>(i, 3)];
         at->lowDetail = levels[i].mesh;
         at->lowDetailBelow = levels[i].below;
         at = at->lowDetail.get();
@@ -302,13 +302,16 @@ std::shared_ptr<Mesh> Mesh::Builtin(std::string_view name) {
         {"Cube", convex(CreateBox())},
         {"Sphere", convex(chain(CreateSphere(), {{CreateSphere(0.5f, 16, 10), 0.13f},
                                           {CreateSphere(0.5f, 10, 6), 0.05f},
-                                          {CreateSphere(0.5f, 6, 4), 0.022f}}))},
+                                          {CreateSphere(0.5f, 6, 4), 0.022f},
+                                          {CreateSphere(0.5f, 4, 2), 0.0135f}}))},
         {"Capsule", convex(chain(CreateCapsule(), {{CreateCapsule(0.5f, 2, 16, 8), 0.15f},
                                             {CreateCapsule(0.5f, 2, 10, 4), 0.05f},
-                                            {CreateCapsule(0.5f, 2, 6, 4), 0.032f}}))},
+                                            {CreateCapsule(0.5f, 2, 6, 4), 0.032f},
+                                            {CreateCapsule(0.5f, 2, 4, 2), 0.019f}}))},
         {"Cylinder", convex(chain(CreateCylinder(), {{CreateCylinder(0.5f, 2, 16), 0.28f},
-                                              {CreateCylinder(0.5f, 2, 10), 0.05f},
-                                              {CreateCylinder(0.5f, 2, 6), 0.04f}}))},
+                                              {CreateCylinder(0.5f, 2, 10), 0.11f},
+                                              {CreateCylinder(0.5f, 2, 6), 0.04f},
+                                              {CreateCylinder(0.5f, 2, 4), 0.019f}}))},
         {"Plane", convex(CreatePlane())},
         {"Quad", convex(CreateQuad())},
     };

@@ -53,9 +53,9 @@ bool RenderView::IsVisible(const Bounds& b) const {
   return true;
 }
 
-float RenderView::ProjectedRadius(const Bounds& world) const {
-  const float scale = orthographic ? projection(1, 1) : projection(1, 1) / std::max(Depth(world.center), 1e-3f);
-  return world.extents.magnitude() * scale;
+float RenderView::ProjectedRadius(Vec3 center, float radius) const {
+  const float scale = orthographic ? projection(1, 1) : projection(1, 1) / std::max(Depth(center), 1e-3f);
+  return radius * scale;
 }
 
 Bounds TransformBounds(const Mat4& model, const Bounds& local) {

@@ -32,9 +32,10 @@ struct RenderView {
   bool IsVisible(const Bounds& worldBounds) const;
   // Distance along the view direction (for sorting transparent draws).
   float Depth(Vec3 world) const { return Vec3::Dot(world - position, forward); }
-  // The radius of the sphere around a world box, as a fraction of the view's
-  // half height (what picks detail levels).
-  float ProjectedRadius(const Bounds& world) const;
+  // The radius of a sphere, or of the sphere around a world box, as a
+  // fraction of the view's half height (what picks detail levels).
+  float ProjectedRadius(Vec3 center, float radius) const;
+  float ProjectedRadius(const Bounds& world) const { return ProjectedRadius(world.center, world.extents.magnitude()); }
 
   // Inward-facing frustum planes (a, b, c, d): a x + b y + c z + d >= 0 inside.
   float planes[6][4] = {};

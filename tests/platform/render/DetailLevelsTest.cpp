@@ -113,6 +113,15 @@ TEST(DetailLevels, RendererPicksCoarserLevelsAsTheMeshLooksSmaller) {
     ASSERT_EQ(scaled.meshes.size(), 1u);
     EXPECT_EQ(scaled.meshes[0].mesh, draws.meshes[0].mesh);
     ball->transform()->SetLocalScale(Vec3::one);
+    // Turned, it looks as big, though its world box grows: the same level.
+    ball->transform()->SetPosition({0, 0, distance});
+    ball->transform()->SetEulerAngles({37, 45, 23});
+    const RenderView turned = RenderView::Of(*camera);
+    DrawList turnedDraws(turned);
+    r->Collect(turned, turnedDraws);
+    ASSERT_EQ(turnedDraws.meshes.size(), 1u);
+    EXPECT_EQ(turnedDraws.meshes[0].mesh, draws.meshes[0].mesh);
+    ball->transform()->SetEulerAngles({0, 0, 0});
     seen[level] = true;
     previousLevel = level;
   }
