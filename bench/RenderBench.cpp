@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -134,10 +136,21 @@ void BM_RenderFrame(benchmark::State& state) {
   BuildStage(h, render);
   h.Step(30);  // particles fill up, programs and buffers are made
   render.Finish();
+  // Where the frame's time goes: handing it to the rasterizer (engine step,
+  // draw calls, vertex work) and waiting for its pixels.
+  double submitted = 0, waited = 0;
+  using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
+    const auto start = Clock::now();
     h.Step();
+    const auto handed = Clock::now();
     render.Finish();
+    submitted += std::chrono::duration<double, std::milli>(handed - start).count();
+    waited += std::chrono::duration<double, std::milli>(Clock::now() - handed).count();
   }
+  const double frames = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+  state.counters["submitMs"] = submitted / frames;
+  state.counters["finishMs"] = waited / frames;
   state.counters["drawCalls"] = render.stats().drawCalls;
   state.counters["meshes"] = render.stats().meshesDrawn;
   state.counters["culled"] = render.stats().meshesCulled;
