@@ -285,9 +285,8 @@ std::shared_ptr<Mesh> Mesh::Builtin(std::string_view name) {
     };
     auto chain = [](std::shared_ptr<Mesh> fine, std::vector<Level> levels) {
       Mesh* at = fine.get();
-      const char* names[] = {" (medium)", " (low)", " (lowest)", " (tiny)"};
       for (size_t i = 0; i < levels.size(); ++i) {
-        levels[i].mesh->name = fine->name + names[std::min<size_t>(i, 3)];
+        levels[i].mesh->name = fine->name + " (detail " + std::to_string(i + 1) + ")";
         at->lowDetail = levels[i].mesh;
         at->lowDetailBelow = levels[i].below;
         at = at->lowDetail.get();
@@ -300,18 +299,30 @@ std::shared_ptr<Mesh> Mesh::Builtin(std::string_view name) {
     };
     return std::map<std::string, std::shared_ptr<Mesh>, std::less<>>{
         {"Cube", convex(CreateBox())},
-        {"Sphere", convex(chain(CreateSphere(), {{CreateSphere(0.5f, 16, 10), 0.13f},
-                                          {CreateSphere(0.5f, 10, 6), 0.05f},
-                                          {CreateSphere(0.5f, 6, 4), 0.022f},
-                                          {CreateSphere(0.5f, 4, 2), 0.0135f}}))},
+        {"Sphere", convex(chain(CreateSphere(), {{CreateSphere(0.5f, 24, 12), 0.24f},
+                                          {CreateSphere(0.5f, 20, 10), 0.165f},
+                                          {CreateSphere(0.5f, 20, 8), 0.13f},
+                                          {CreateSphere(0.5f, 14, 8), 0.094f},
+                                          {CreateSphere(0.5f, 14, 6), 0.071f},
+                                          {CreateSphere(0.5f, 10, 6), 0.052f},
+                                          {CreateSphere(0.5f, 10, 4), 0.0355f},
+                                          {CreateSphere(0.5f, 6, 4), 0.0228f},
+                                          {CreateSphere(0.5f, 4, 2), 0.0138f}}))},
         {"Capsule", convex(chain(CreateCapsule(), {{CreateCapsule(0.5f, 2, 16, 8), 0.15f},
-                                            {CreateCapsule(0.5f, 2, 10, 4), 0.05f},
+                                            {CreateCapsule(0.5f, 2, 12, 8), 0.111f},
+                                            {CreateCapsule(0.5f, 2, 12, 6), 0.088f},
+                                            {CreateCapsule(0.5f, 2, 10, 6), 0.073f},
+                                            {CreateCapsule(0.5f, 2, 8, 6), 0.056f},
+                                            {CreateCapsule(0.5f, 2, 8, 4), 0.0425f},
                                             {CreateCapsule(0.5f, 2, 6, 4), 0.032f},
-                                            {CreateCapsule(0.5f, 2, 4, 2), 0.019f}}))},
-        {"Cylinder", convex(chain(CreateCylinder(), {{CreateCylinder(0.5f, 2, 16), 0.28f},
-                                              {CreateCylinder(0.5f, 2, 10), 0.11f},
-                                              {CreateCylinder(0.5f, 2, 6), 0.04f},
-                                              {CreateCylinder(0.5f, 2, 4), 0.019f}}))},
+                                            {CreateCapsule(0.5f, 2, 4, 2), 0.0195f}}))},
+        {"Cylinder", convex(chain(CreateCylinder(), {{CreateCylinder(0.5f, 2, 16), 0.29f},
+                                              {CreateCylinder(0.5f, 2, 12), 0.168f},
+                                              {CreateCylinder(0.5f, 2, 10), 0.117f},
+                                              {CreateCylinder(0.5f, 2, 8), 0.075f},
+                                              {CreateCylinder(0.5f, 2, 6), 0.0425f},
+                                              {CreateCylinder(0.5f, 2, 5), 0.03f},
+                                              {CreateCylinder(0.5f, 2, 4), 0.0195f}}))},
         {"Plane", convex(CreatePlane())},
         {"Quad", convex(CreateQuad())},
     };
