@@ -268,6 +268,34 @@ std::shared_ptr<Mesh> Mesh::CreateQuad(float size) {
   return m;
 }
 
+const std::vector<uint32_t>& Mesh::ExtremeVertices() const {
+  // Directions on a Fibonacci spiral, about 20 degrees apart: the chosen
+  // corners reach at least nine tenths as far out as the mesh, seen from any side.
+  constexpr int kDirections = 96;
+  if (!extremeVertices_.empty() || positions.empty()) return extremeVertices_;
+  if (positions.size() <= kDirections) {
+    for (uint32_t i = 0; i < positions.size(); ++i) extremeVertices_.push_back(i);
+    return extremeVertices_;
+  }
+  const Vec3 center = bounds.center;
+  const float golden = 3.14159265f * (3.0f - std::sqrt(5.0f));
+  for (int d = 0; d < kDirections; ++d) {
+    const float y = 1.0f - 2.0f * (static_cast<float>(d) + 0.5f) / kDirections;
+    const float r = std::sqrt(std::max(0.0f, 1.0f - y * y));
+    const Vec3 dir{r * std::cos(golden * d), y, r * std::sin(golden * d)};
+    uint32_t best = 0;
+    float bestDot = -INFINITY;
+    for (uint32_t i = 0; i < positions.size(); ++i) {
+      const float dot = Vec3::Dot(positions[i] - center, dir);
+      if (dot > bestDot) bestDot = dot, best = i;
+    }
+    extremeVertices_.push_back(best);
+  }
+  std::sort(extremeVertices_.begin(), extremeVertices_.end());
+  extremeVertices_.erase(std::unique(extremeVertices_.begin(), extremeVertices_.end()), extremeVertices_.end());
+  return extremeVertices_;
+}
+
 const Mesh& Mesh::DetailFor(float projectedRadius) const {
   const Mesh* m = this;
   while (m->lowDetail && projectedRadius < m->lowDetailBelow) m = m->lowDetail.get();

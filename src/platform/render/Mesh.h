@@ -68,6 +68,7 @@ class Mesh {
   void MarkChanged() {
     ++version_;
     area_.clear();
+    extremeVertices_.clear();
     convex = false;
   }
   uint64_t version() const { return version_; }
@@ -75,6 +76,10 @@ class Mesh {
   // A point spread evenly over the surface, with that triangle's normal
   // (object space). False for a mesh without triangles.
   bool RandomSurfacePoint(Random& random, Vec3& point, Vec3& normal) const;
+  // Indices of the vertices farthest out along directions spread evenly
+  // around (every vertex of a small mesh): corners whose hull lies inside the
+  // mesh's own hull and nearly fills it, seen from any side.
+  const std::vector<uint32_t>& ExtremeVertices() const;
 
   // --- Primitives (new meshes, yours to edit). Sizes match the common engine
   // primitives: a unit cube, a sphere of diameter 1, a capsule and a cylinder
@@ -105,6 +110,7 @@ class Mesh {
  private:
   uint64_t version_ = 1;
   mutable std::vector<float> area_;  // cumulative triangle areas, built on demand
+  mutable std::vector<uint32_t> extremeVertices_;  // built on demand
   mutable std::unique_ptr<GpuResource> gpu_;
 };
 

@@ -10,7 +10,8 @@ namespace kp {
 
 namespace {
 
-// Meshes with more corners than this cost more to project than they save.
+// Meshes cut by the near or far plane with more corners than this cost more
+// to clip than they save.
 constexpr size_t kMaxOccluderVertices = 256;
 // Cells must lie this many pixels inside a hull: rasterization covers pixel
 // centres, and the hull is only as exact as floats.
@@ -56,6 +57,21 @@ std::vector<Vec2> Hull(std::vector<Vec2> p) {
   return h.size() >= 3 ? h : std::vector<Vec2>{};
 }
 
+Vec3 BoxCorner(const Bounds& b, int k) {
+  return b.center + Vec3{(k & 1) ? b.extents.x : -b.extents.x, (k & 2) ? b.extents.y : -b.extents.y,
+                         (k & 4) ? b.extents.z : -b.extents.z};
+}
+
+// Every corner of the box lies between the (inset) near and far planes, and so
+// does everything inside it.
+bool BetweenNearAndFar(const Bounds& b, const Mat4& viewProjection) {
+  for (int k = 0; k < 8; ++k) {
+    const Clip c = Transform(viewProjection, BoxCorner(b, k));
+    if (!(c.Near() >= 0 && c.Far() >= 0)) return false;
+  }
+  return true;
+}
+
 // Inside a counter-clockwise convex polygon by at least `margin` (its edges'
 // units); edgeLengths[i] is the length of the edge from hull[i].
 bool InsideBy(const std::vector<Vec2>& hull, const std::vector<float>& edgeLengths, Vec2 p, float margin) {
@@ -77,9 +93,10 @@ SkyOcclusion::SkyOcclusion(int columns, int rows, float viewportWidth, float vie
       covered_(static_cast<size_t>(columns * rows), false) {}
 
 void SkyOcclusion::AddOccluder(const Mesh& mesh, const Mat4& model, const RenderView& view, bool doubleSided) {
-  if (!mesh.convex || mesh.positions.size() > kMaxOccluderVertices || mesh.indices.size() < 3) return;
+  if (!mesh.convex || mesh.indices.size() < 3) return;
   // Too small on screen to hide a whole cell: not worth projecting.
-  if (view.ProjectedRadius(TransformBounds(model, mesh.bounds)) < 1.0f / static_cast<float>(rows_)) return;
+  const Bounds world = TransformBounds(model, mesh.bounds);
+  if (view.ProjectedRadius(world) < 1.0f / static_cast<float>(rows_)) return;
 
   const Vec3 size = mesh.bounds.size();
   const bool flat = size.x <= 1e-6f || size.y <= 1e-6f || size.z <= 1e-6f;
@@ -93,31 +110,38 @@ void SkyOcclusion::AddOccluder(const Mesh& mesh, const Mat4& model, const Render
   }
 
   const Mat4 mvp = view.viewProjection * model;
-  std::vector<Clip> clip(mesh.positions.size());
-  for (size_t i = 0; i < clip.size(); ++i) clip[i] = Transform(mvp, mesh.positions[i]);
   std::vector<Vec2> points;
   auto add = [&](const Clip& c) {
     points.push_back({(c.x / c.w * 0.5f + 0.5f) * width_, (c.y / c.w * 0.5f + 0.5f) * height_});
   };
-  for (const Clip& c : clip) {
-    if (c.Near() >= 0 && c.Far() >= 0) add(c);
-    // A closed solid cut by the near plane is open there (its back faces are culled).
-    else if (!flat && c.Near() < 0) return;
-  }
-  // What is left of the mesh between the near and far planes: its corners
-  // there, and where its edges cross those planes.
-  for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
-    for (int e = 0; e < 3; ++e) {
-      const uint32_t ia = mesh.indices[t + e], ib = mesh.indices[t + (e + 1) % 3];
-      if (ia >= clip.size() || ib >= clip.size()) return;
-      const Clip &a = clip[ia], &b = clip[ib];
-      if ((a.Near() < 0) != (b.Near() < 0)) {
-        const Clip q = Lerp(a, b, a.Near() / (a.Near() - b.Near()));
-        if (q.Far() >= 0) add(q);
-      }
-      if ((a.Far() < 0) != (b.Far() < 0)) {
-        const Clip q = Lerp(a, b, a.Far() / (a.Far() - b.Far()));
-        if (q.Near() >= 0) add(q);
+  if (BetweenNearAndFar(world, view.viewProjection)) {
+    // Nothing is cut off: the outline is the hull of the corners, and the hull
+    // of the extreme ones lies inside it.
+    for (uint32_t i : mesh.ExtremeVertices()) add(Transform(mvp, mesh.positions[i]));
+  } else {
+    if (mesh.positions.size() > kMaxOccluderVertices) return;
+    std::vector<Clip> clip(mesh.positions.size());
+    for (size_t i = 0; i < clip.size(); ++i) clip[i] = Transform(mvp, mesh.positions[i]);
+    for (const Clip& c : clip) {
+      if (c.Near() >= 0 && c.Far() >= 0) add(c);
+      // A closed solid cut by the near plane is open there (its back faces are culled).
+      else if (!flat && c.Near() < 0) return;
+    }
+    // What is left of the mesh between the near and far planes: its corners
+    // there, and where its edges cross those planes.
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+      for (int e = 0; e < 3; ++e) {
+        const uint32_t ia = mesh.indices[t + e], ib = mesh.indices[t + (e + 1) % 3];
+        if (ia >= clip.size() || ib >= clip.size()) return;
+        const Clip &a = clip[ia], &b = clip[ib];
+        if ((a.Near() < 0) != (b.Near() < 0)) {
+          const Clip q = Lerp(a, b, a.Near() / (a.Near() - b.Near()));
+          if (q.Far() >= 0) add(q);
+        }
+        if ((a.Far() < 0) != (b.Far() < 0)) {
+          const Clip q = Lerp(a, b, a.Far() / (a.Far() - b.Far()));
+          if (q.Near() >= 0) add(q);
+        }
       }
     }
   }
@@ -152,9 +176,7 @@ void SkyOcclusion::AddCover(const Bounds& b, const RenderView& view) {
   // The box's corners on screen; one at or behind the camera plane may land anywhere.
   float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
   for (int k = 0; k < 8; ++k) {
-    const Vec3 corner = b.center + Vec3{(k & 1) ? b.extents.x : -b.extents.x, (k & 2) ? b.extents.y : -b.extents.y,
-                                        (k & 4) ? b.extents.z : -b.extents.z};
-    const Clip p = Transform(view.viewProjection, corner);
+    const Clip p = Transform(view.viewProjection, BoxCorner(b, k));
     if (!(p.w > 1e-5f)) {
       CoverAll();
       return;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -117,8 +118,10 @@ TEST(MeshPrimitives, SizesWindingAndNormalsMatchTheCommonPrimitives) {
     ASSERT_EQ(m->normals.size(), m->positions.size());
     for (const Vec3& n : m->normals) ASSERT_NEAR(n.magnitude(), 1, 1e-4f);
     if (c.closed) {
-      ExpectOutwardFacing(*m);
-      if (m->lowDetail) ExpectOutwardFacing(*m->lowDetail);
+      for (const Mesh* level = m.get(); level; level = level->lowDetail.get()) {
+        SCOPED_TRACE(level->name);
+        ExpectOutwardFacing(*level);
+      }
     }
   }
   // The flat ones face their normals: the plane up, the quad toward -z.
@@ -206,6 +209,40 @@ TEST(MeshSurface, RandomPointsLieOnTheSurfaceWithItsNormals) {
   Mesh empty;
   Vec3 p, n;
   EXPECT_FALSE(empty.RandomSurfacePoint(random, p, n));
+}
+
+// The few corners a quick outline test projects instead of every vertex: seen
+// from any side they reach nearly as far out as the whole mesh, and an edited
+// mesh chooses them again.
+TEST(MeshSurface, ExtremeVerticesReachNearlyAsFarOutFromEverySide) {
+  Random random(11);
+  for (const char* name : {"Sphere", "Capsule", "Cylinder", "Cube", "Plane"}) {
+    SCOPED_TRACE(name);
+    for (const Mesh* m = Mesh::Builtin(name).get(); m; m = m->lowDetail.get()) {
+      SCOPED_TRACE(m->name);
+      const std::vector<uint32_t>& chosen = m->ExtremeVertices();
+      ASSERT_FALSE(chosen.empty());
+      EXPECT_LE(chosen.size(), 96u);
+      for (uint32_t i : chosen) ASSERT_LT(i, m->positions.size());
+      for (int k = 0; k < 300; ++k) {
+        const Vec3 d = random.OnUnitSphere();
+        float all = -INFINITY, some = -INFINITY;
+        for (const Vec3& p : m->positions) all = std::max(all, Vec3::Dot(p - m->bounds.center, d));
+        for (uint32_t i : chosen) some = std::max(some, Vec3::Dot(m->positions[i] - m->bounds.center, d));
+        ASSERT_GE(some, all * 0.9f - 1e-5f) << "direction " << d.x << ", " << d.y << ", " << d.z;
+      }
+    }
+  }
+  Mesh edited(*Mesh::Builtin("Sphere"));
+  ASSERT_GT(edited.positions.size(), 64u);
+  const std::vector<uint32_t> before = edited.ExtremeVertices();
+  const uint32_t moved = 7;
+  ASSERT_EQ(std::count(before.begin(), before.end(), moved), 0) << "pick a vertex that was not chosen";
+  edited.positions[moved] = {3, 3, 3};
+  edited.RecalculateBounds();
+  edited.MarkChanged();
+  const std::vector<uint32_t>& after = edited.ExtremeVertices();
+  EXPECT_EQ(std::count(after.begin(), after.end(), moved), 1) << "the vertex now farthest out";
 }
 
 TEST(Materials, DefaultsByNameAndInstancesThatLeaveTheSharedOneAlone) {

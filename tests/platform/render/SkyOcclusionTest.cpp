@@ -124,6 +124,8 @@ const SkyCase kCases[] = {
      [](SkyCells& s, Camera&) { s.Place("Cube", {2.2f, 0, 1.5f}, {4, 4, 4}, Flat(Color::yellow)); }, false},
     {"camera inside a box",
      [](SkyCells& s, Camera&) { s.Place("Cube", {0, 0, 0}, {50, 50, 50}, Flat(Color::yellow)); }, false},
+    {"big smooth sphere in front",
+     [](SkyCells& s, Camera&) { s.Place("Sphere", {0, 0, 3}, {5, 5, 5}, Flat(Color::yellow)); }, true},
     {"upright cylinder in front",
      [](SkyCells& s, Camera&) { s.Place("Cylinder", {0, 0, 4}, {5, 3, 5}, Flat(Color::yellow)); }, true},
     {"orthographic view of a quad",
