@@ -94,9 +94,12 @@ SkyOcclusion::SkyOcclusion(int columns, int rows, float viewportWidth, float vie
 
 void SkyOcclusion::AddOccluder(const Mesh& mesh, const Mat4& model, const RenderView& view, bool doubleSided) {
   if (!mesh.convex || mesh.indices.size() < 3) return;
-  // Too small on screen to hide a whole cell: not worth projecting.
+  // Too small on screen to hide a whole cell (its sphere, in units of the
+  // viewport's half height, cannot span a cell's diagonal): not worth projecting.
   const Bounds world = TransformBounds(model, mesh.bounds);
-  if (view.ProjectedRadius(world) < 1.0f / static_cast<float>(rows_)) return;
+  const float cellWidth = width_ / std::max(height_, 1.0f) / static_cast<float>(columns_);
+  const float cellHeight = 1.0f / static_cast<float>(rows_);
+  if (view.ProjectedRadius(world) < std::hypot(cellWidth, cellHeight)) return;
 
   const Vec3 size = mesh.bounds.size();
   const bool flat = size.x <= 1e-6f || size.y <= 1e-6f || size.z <= 1e-6f;
