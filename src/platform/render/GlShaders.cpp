@@ -331,8 +331,9 @@ layout(location = 5) in vec4 aClip;
 uniform mat4 uMvp;
 out vec2 vCanvas;
 out vec2 vUv;
-out vec4 vColor;
-out vec4 vClip;
+// One colour and one clip rectangle per quad: nothing to interpolate.
+flat out vec4 vColor;
+flat out vec4 vClip;
 void main() {
   vCanvas = aPosition.xy;
   vUv = aUv;
@@ -345,8 +346,8 @@ void main() {
 const char* const kUiFragment = R"(
 in vec2 vCanvas;
 in vec2 vUv;
-in vec4 vColor;
-in vec4 vClip;
+flat in vec4 vColor;
+flat in vec4 vClip;
 out vec4 fragColor;
 uniform sampler2D uTexture;
 void main() {
