@@ -234,7 +234,7 @@ TEST(MeshSurface, ExtremeVerticesReachNearlyAsFarOutFromEverySide) {
     }
   }
   Mesh edited(*Mesh::Builtin("Sphere"));
-  ASSERT_GT(edited.positions.size(), 64u);
+  ASSERT_GT(edited.positions.size(), 96u) << "more vertices than directions: the corners are a real choice";
   const std::vector<uint32_t> before = edited.ExtremeVertices();
   const uint32_t moved = 7;
   ASSERT_EQ(std::count(before.begin(), before.end(), moved), 0) << "pick a vertex that was not chosen";
