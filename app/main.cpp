@@ -33,6 +33,7 @@
 #include "platform/render/Texture.h"
 #include "platform/scene/Scene.h"
 #include "platform/system/DataDirectory.h"
+#include "platform/system/HugePages.h"
 #include "platform/window/Window.h"
 
 namespace {
@@ -99,6 +100,7 @@ void CatchQuitSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  kp::RestartWithHugePages("/proc/self/exe", argv);
   Options o;
   CLI::App app{"knifepath: throw knives, rescue hostages, bring down the helicopter."};
   app.add_flag("--headless", o.headless, "Run without a window (SDL's offscreen driver; renders when EGL is present)");

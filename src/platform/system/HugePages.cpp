@@ -1,0 +1,72 @@
+#include "platform/system/HugePages.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/log/Log.h"
+
+namespace kp {
+
+namespace {
+
+constexpr std::string_view kTunable = "glibc.malloc.hugetlb";
+
+// "always [madvise] never": the bracketed word is the kernel's mode.
+bool KernelGivesHugePages(std::string_view thpMode) {
+  const size_t open = thpMode.find('[');
+  if (open == std::string_view::npos) return false;
+  const size_t close = thpMode.find(']', open);
+  if (close == std::string_view::npos) return false;
+  const std::string_view mode = thpMode.substr(open + 1, close - open - 1);
+  return mode == "always" || mode == "madvise";
+}
+
+bool NamesTunable(std::string_view tunables) {
+  // Tunables are name=value pairs separated by colons.
+  size_t start = 0;
+  while (start <= tunables.size()) {
+    size_t end = tunables.find(':', start);
+    if (end == std::string_view::npos) end = tunables.size();
+    const std::string_view pair = tunables.substr(start, end - start);
+    if (pair.substr(0, pair.find('=')) == kTunable) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> TunablesAskingForHugePages(const char* current, std::string_view thpMode) {
+  if (!KernelGivesHugePages(thpMode)) return std::nullopt;
+  const std::string_view set = current ? std::string_view(current) : std::string_view();
+  if (NamesTunable(set)) return std::nullopt;
+  std::string value(set);
+  if (!value.empty()) value += ':';
+  value += kTunable;
+  value += "=1";
+  return value;
+}
+
+void RestartWithHugePages(const char* executable, char* const argv[]) {
+#ifdef __GLIBC__
+  std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
+  const std::string mode((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::optional<std::string> tunables = TunablesAskingForHugePages(std::getenv("GLIBC_TUNABLES"), mode);
+  if (!tunables) return;
+  if (setenv("GLIBC_TUNABLES", tunables->c_str(), 1) != 0) return;
+  execv(executable, argv);
+  // Still here: run on small pages. The variable stays, so nothing started
+  // from here tries again.
+  LogWarning("Could not restart {} with huge pages ({}); running on small pages", executable, std::strerror(errno));
+#else
+  (void)executable;
+  (void)argv;
+#endif
+}
+
+}  // namespace kp
