@@ -39,6 +39,12 @@ bool NamesTunable(std::string_view tunables) {
   return false;
 }
 
+// Read before the restart and closed again, so the file is not handed on.
+std::string KernelHugePageMode() {
+  std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
 std::optional<std::string> TunablesAskingForHugePages(const char* current, std::string_view thpMode) {
@@ -54,9 +60,8 @@ std::optional<std::string> TunablesAskingForHugePages(const char* current, std::
 
 void RestartWithHugePages(const char* executable, char* const argv[]) {
 #ifdef __GLIBC__
-  std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
-  const std::string mode((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  const std::optional<std::string> tunables = TunablesAskingForHugePages(std::getenv("GLIBC_TUNABLES"), mode);
+  const std::optional<std::string> tunables =
+      TunablesAskingForHugePages(std::getenv("GLIBC_TUNABLES"), KernelHugePageMode());
   if (!tunables) return;
   if (setenv("GLIBC_TUNABLES", tunables->c_str(), 1) != 0) return;
   execv(executable, argv);
