@@ -100,7 +100,7 @@ void CatchQuitSignals() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kp::RestartWithHugePages("/proc/self/exe", argv);
+  kp::RestartWithHugePages(argv);
   Options o;
   CLI::App app{"knifepath: throw knives, rescue hostages, bring down the helicopter."};
   app.add_flag("--headless", o.headless, "Run without a window (SDL's offscreen driver; renders when EGL is present)");

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -45,6 +46,14 @@ std::string KernelHugePageMode() {
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
+// The program's own file by its real name: run as /proc/self/exe it would be
+// listed as "exe" by ps, top and pkill.
+std::string OwnExecutable() {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string("/proc/self/exe") : path.string();
+}
+
 }  // namespace
 
 std::optional<std::string> TunablesAskingForHugePages(const char* current, std::string_view thpMode) {
@@ -73,5 +82,7 @@ void RestartWithHugePages(const char* executable, char* const argv[]) {
   (void)argv;
 #endif
 }
+
+void RestartWithHugePages(char* const argv[]) { RestartWithHugePages(OwnExecutable().c_str(), argv); }
 
 }  // namespace kp

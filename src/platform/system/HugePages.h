@@ -19,10 +19,12 @@ namespace kp {
 // says the kernel gives none.
 std::optional<std::string> TunablesAskingForHugePages(const char* current, std::string_view thpMode);
 
-// Runs `executable` (normally "/proc/self/exe") with `argv` and GLIBC_TUNABLES
-// asking for huge pages, when that is wanted on this system. Returns only when it
-// is not wanted or the restart failed (logged); the caller then goes on as it is.
-// Call first thing in main, before threads or open files matter.
+// Runs this program again with `argv` and GLIBC_TUNABLES asking for huge pages,
+// when that is wanted on this system. Returns only when it is not wanted or the
+// restart failed (logged); the caller then goes on as it is. Call first thing in
+// main, before threads or open files matter.
+void RestartWithHugePages(char* const argv[]);
+// The same with another program in its place.
 void RestartWithHugePages(const char* executable, char* const argv[]);
 
 }  // namespace kp
