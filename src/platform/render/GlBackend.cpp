@@ -247,7 +247,8 @@ class GlBackend final : public RenderBackend {
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClearDepth(1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | NextDepthLayer(frame_));
+    UseDepthLayer(frame_);
   }
 
   void DrawCamera(const CameraPass& pass, const FrameEnvironment& env, Texture* target, RenderStats& stats) override {
@@ -284,7 +285,10 @@ class GlBackend final : public RenderBackend {
     // The sky writes every pixel the opaque pass leaves, so clearing the
     // colour first would be wasted work per pixel.
     if (pass.clear == CameraClearFlags::Skybox && pass.sky && GetProgram(Family::Sky, 0)) clear &= ~GL_COLOR_BUFFER_BIT;
+    if ((clear & GL_DEPTH_BUFFER_BIT) && whole) clear = (clear & ~GL_DEPTH_BUFFER_BIT) | NextDepthLayer(*fb);
+    if (clear & GL_DEPTH_BUFFER_BIT) glClearDepth(1);
     if (clear) glClear(clear);
+    UseDepthLayer(*fb);
 
     ++passSerial_;
     env_ = &env;
@@ -476,7 +480,31 @@ class GlBackend final : public RenderBackend {
   struct Framebuffer {
     GLuint fbo = 0, color = 0, depth = 0;
     int width = 0, height = 0;
+    // Which slice of depth values the frame's draws use; -1 until cleared.
+    int depthLayer = -1;
   };
+
+  // Clearing a whole depth buffer costs the software rasterizer a pass over
+  // its memory every frame. Instead each clear moves the draws to a nearer
+  // slice of depth values, [2^-(k+1), 2^-k]: whatever earlier slices left
+  // is farther than anything drawn now, as if cleared. Every slice is one
+  // binade of floats, so depth keeps the same steps in each; after the last
+  // slice a real clear starts over. Returns the clear bit when one is due.
+  static constexpr int kDepthLayers = 32;
+
+  static GLbitfield NextDepthLayer(Framebuffer& f) {
+    if (f.depthLayer >= 0 && f.depthLayer + 1 < kDepthLayers) {
+      ++f.depthLayer;
+      return 0;
+    }
+    f.depthLayer = 0;
+    return GL_DEPTH_BUFFER_BIT;
+  }
+
+  static void UseDepthLayer(const Framebuffer& f) {
+    const int k = std::max(0, f.depthLayer);
+    glDepthRange(std::ldexp(1.0, -(k + 1)), std::ldexp(1.0, -k));
+  }
 
   void DeleteFrame(Framebuffer& f) {
     if (f.fbo) glDeleteFramebuffers(1, &f.fbo);
@@ -502,8 +530,8 @@ class GlBackend final : public RenderBackend {
     glGenRenderbuffers(1, &f.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, f.depth);
     // Float depth without stencil (nothing uses one): the software rasterizer
-    // tests and writes it without masking out stencil bits, at the precision
-    // of 24-bit depth near the far plane.
+    // tests and writes it without masking out stencil bits. Each slice of
+    // depth values (NextDepthLayer) has the even steps of 23-bit depth.
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32F, width, height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, f.depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
@@ -884,8 +912,8 @@ class GlBackend final : public RenderBackend {
     stats.triangles += static_cast<int>(d.indexCount / 3);
   }
 
-  // `open` cells have nothing opaque in them, so their depth is still the
-  // cleared far plane everywhere and the test would pass every pixel.
+  // `open` cells have nothing opaque in them, so their depth is still farther
+  // than this frame's everywhere and the test would pass every pixel.
   void DrawSky(const Material& sky, const std::vector<float>& open, const std::vector<float>& covered,
                RenderStats& stats) {
     Program* p = GetProgram(Family::Sky, 0);

@@ -22,6 +22,7 @@
   X(PFNGLSCISSORPROC, glScissor)                                      \
   X(PFNGLCLEARCOLORPROC, glClearColor)                                \
   X(PFNGLCLEARDEPTHPROC, glClearDepth)                                \
+  X(PFNGLDEPTHRANGEPROC, glDepthRange)                                \
   X(PFNGLCLEARPROC, glClear)                                          \
   X(PFNGLCREATESHADERPROC, glCreateShader)                            \
   X(PFNGLSHADERSOURCEPROC, glShaderSource)                            \

@@ -295,5 +295,45 @@ TEST_F(RenderedPixels, EachRendererOwnsItsMaterialInstanceWhileSharedOnesChangeT
   EXPECT_EQ(right->sharedMaterial(), shared);
 }
 
+TEST_F(RenderedPixels, DepthLeftByEarlierFramesAndCamerasNeverHidesWhatIsDrawnNow) {
+  // Far green quad every frame; a near red one every other frame. Enough
+  // frames that the depth buffer's reuse wraps around more than once.
+  AddQuad({0, 0, 5}, 1, Unlit(Color::green), "far");
+  MeshRenderer* near = AddQuad({0, 0, -5}, 1, Unlit(Color::red), "near");
+  for (int frame = 0; frame < 100; ++frame) {
+    const bool nearShown = frame % 3 == 0;
+    near->gameObject()->SetActive(nearShown);
+    Draw();
+    ASSERT_PRED_FORMAT3(ColorNear, Centre(), nearShown ? Color::red : Color::green, kPixelTolerance)
+        << "frame " << frame;
+  }
+
+  // A camera that clears depth only draws over the first one's near quad;
+  // one after it that keeps depth is hidden behind what the second drew.
+  near->gameObject()->SetActive(true);
+  auto addCamera = [&](const char* name, float depth, CameraClearFlags clear, int layer) {
+    SceneObject* o = h_.Create(name);
+    o->transform()->SetPosition({0, 0, -10});
+    auto* c = o->AddComponent<Camera>();
+    c->orthographic = true;
+    c->orthographicSize = 1;
+    c->depth = depth;
+    c->clearFlags = clear;
+    c->cullingMask = 1u << layer;
+    return c;
+  };
+  camera_->cullingMask = 1u << 0;
+  addCamera("depth only", 1, CameraClearFlags::Depth, 3);
+  addCamera("keeps depth", 2, CameraClearFlags::Nothing, 4);
+  AddQuad({0, 0, 8}, 1, Unlit(Color::blue), "behind the red")->gameObject()->SetLayer(3);
+  AddQuad({0, 0, 9}, 1, Unlit(Color::yellow), "behind the blue")->gameObject()->SetLayer(4);
+  AddQuad({0.25f, 0, 7}, 0.25f, Unlit(Color::white), "before the blue")->gameObject()->SetLayer(4);
+  for (int frame = 0; frame < 70; ++frame) {
+    Draw();
+    ASSERT_PRED_FORMAT3(ColorNear, Centre(), Color::blue, kPixelTolerance) << "frame " << frame;
+    ASSERT_PRED_FORMAT3(ColorNear, Pixel(40, 32), Color::white, kPixelTolerance) << "frame " << frame;
+  }
+}
+
 }  // namespace
 }  // namespace kp
