@@ -296,7 +296,7 @@ TEST_F(RenderedPixels, EachRendererOwnsItsMaterialInstanceWhileSharedOnesChangeT
 }
 
 TEST_F(RenderedPixels, DepthLeftByEarlierFramesAndCamerasNeverHidesWhatIsDrawnNow) {
-  // Far green quad every frame; a near red one every other frame. Enough
+  // Far green quad every frame; a near red one every third frame. Enough
   // frames that the depth buffer's reuse wraps around more than once.
   AddQuad({0, 0, 5}, 1, Unlit(Color::green), "far");
   MeshRenderer* near = AddQuad({0, 0, -5}, 1, Unlit(Color::red), "near");
