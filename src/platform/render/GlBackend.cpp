@@ -248,7 +248,6 @@ class GlBackend final : public RenderBackend {
     glClearColor(0, 0, 0, 1);
     glClearDepth(1);
     glClear(GL_COLOR_BUFFER_BIT | NextDepthLayer(frame_));
-    UseDepthLayer(frame_);
   }
 
   void DrawCamera(const CameraPass& pass, const FrameEnvironment& env, Texture* target, RenderStats& stats) override {
@@ -286,7 +285,6 @@ class GlBackend final : public RenderBackend {
     // colour first would be wasted work per pixel.
     if (pass.clear == CameraClearFlags::Skybox && pass.sky && GetProgram(Family::Sky, 0)) clear &= ~GL_COLOR_BUFFER_BIT;
     if ((clear & GL_DEPTH_BUFFER_BIT) && whole) clear = (clear & ~GL_DEPTH_BUFFER_BIT) | NextDepthLayer(*fb);
-    if (clear & GL_DEPTH_BUFFER_BIT) glClearDepth(1);
     if (clear) glClear(clear);
     UseDepthLayer(*fb);
 
