@@ -166,18 +166,17 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uFogColor;
 uniform float uTime;
-float Hash(vec3 p) {
-  p = fract(p * 0.3183099 + vec3(0.71, 0.113, 0.419));
-  p *= 17.0;
-  return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
-}
-// Value noise in [0, 1].
+// Value noise in [0, 1]. A corner's hash mixes its three coordinates after
+// each is scrambled alone, so the 8 corners need only two scrambles per axis.
+float Hash(float x, float y, float z) { return fract(x * y * z * (x + y + z)); }
 float Noise(vec3 x) {
   vec3 i = floor(x);
   vec3 f = fract(x);
   f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(mix(Hash(i), Hash(i + vec3(1, 0, 0)), f.x), mix(Hash(i + vec3(0, 1, 0)), Hash(i + vec3(1, 1, 0)), f.x), f.y),
-             mix(mix(Hash(i + vec3(0, 0, 1)), Hash(i + vec3(1, 0, 1)), f.x), mix(Hash(i + vec3(0, 1, 1)), Hash(i + vec3(1, 1, 1)), f.x), f.y),
+  vec3 a = fract(i * 0.3183099 + vec3(0.71, 0.113, 0.419)) * 17.0;
+  vec3 b = fract((i + 1.0) * 0.3183099 + vec3(0.71, 0.113, 0.419)) * 17.0;
+  return mix(mix(mix(Hash(a.x, a.y, a.z), Hash(b.x, a.y, a.z), f.x), mix(Hash(a.x, b.y, a.z), Hash(b.x, b.y, a.z), f.x), f.y),
+             mix(mix(Hash(a.x, a.y, b.z), Hash(b.x, a.y, b.z), f.x), mix(Hash(a.x, b.y, b.z), Hash(b.x, b.y, b.z), f.x), f.y),
              f.z);
 }
 // 1 as is, 1.2 a white flash, 3 grey, 4 dark grey.
@@ -230,11 +229,15 @@ void main() {
 #endif
 #ifdef WATER
   float facing = max(dot(N, V), 0.0);
-  float fresnel = pow(1.0 - facing, 3.0);
+  // Powers by multiplying: the software rasterizer's pow is an exp and a log.
+  float away = 1.0 - facing;
+  float fresnel = away * away * away;
   vec3 water = mix(_DeepColor.rgb, _Color.rgb, 0.35 + 0.65 * fresnel);
   color = water * (mix(uAmbientGround, uAmbientSky, 0.75) + uLightColor * (0.35 + 0.65 * ndl));
   vec3 h = normalize(V - uLightDir);
-  color += uLightColor * pow(max(dot(N, h), 0.0), 80.0) * 0.8;
+  float s = max(dot(N, h), 0.0);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8, s32 = s16 * s16, s64 = s32 * s32;
+  color += uLightColor * (s64 * s16) * 0.8;
   float ripple = Noise(vec3(vWorld.xz * 1.7, uTime * 0.6));
   color += vec3(0.06) * smoothstep(0.62, 0.8, ripple);
   albedo.a = mix(_Color.a, 1.0, fresnel);
@@ -243,9 +246,12 @@ void main() {
   float frost = Noise(vLocal * 5.0 + 3.1) * 0.75 + Noise(vLocal * 13.0) * 0.25;
   float iceThreshold = _DissolveAmount * 0.55 - 0.05;
   float cover = 1.0 - smoothstep(iceThreshold - 0.04, iceThreshold + 0.04, frost);
-  float rim = pow(1.0 - max(dot(N, V), 0.0), 2.0);
+  float rim = 1.0 - max(dot(N, V), 0.0);
+  rim *= rim;
   vec3 ice = _IceColor.rgb * (0.6 + 0.4 * ndl) + vec3(0.35) * rim;
-  ice += vec3(0.5) * pow(max(dot(reflect(uLightDir, N), V), 0.0), 24.0);
+  float glint = max(dot(reflect(uLightDir, N), V), 0.0);
+  float g2 = glint * glint, g4 = g2 * g2, g8 = g4 * g4, g16 = g8 * g8;
+  ice += vec3(0.5) * (g16 * g8);
   color = mix(color, ice, cover);
 #endif
   color += _EmissionColor.rgb;
