@@ -112,32 +112,12 @@ void BuildStage(Harness& h, RenderSystem& render) {
   BuildHud(scene);
 }
 
-void BM_RenderFrame(benchmark::State& state) {
-  std::string error;
-  WindowOptions options;
-  options.headless = true;
-  auto window = Window::Open(options, error);
-  if (!window) {
-    state.SkipWithError(("no headless OpenGL context: " + error).c_str());
-    return;
-  }
-  Harness h;
-  Input input;
-  h.engine().AddSystem(&input);
-  UiSystem ui(h.engine(), input);
-  h.engine().AddSystem(&ui);
-  RenderSystem render(h.engine());
-  if (!render.InitializeGl(&Window::GetProcAddress)) {
-    state.SkipWithError("the renderer did not start");
-    return;
-  }
-  render.SetScreenSize(720, 1280);
-  h.engine().AddSystem(&render);
-  BuildStage(h, render);
+// Steps and draws the scene frame after frame at 720x1280, waiting for each
+// frame's pixels; reports where the time went: handing the frame to the
+// rasterizer (engine step, draw calls, vertex work) and waiting for it.
+void MeasureFrames(benchmark::State& state, Harness& h, RenderSystem& render, const std::string& scene) {
   h.Step(30);  // particles fill up, programs and buffers are made
   render.Finish();
-  // Where the frame's time goes: handing it to the rasterizer (engine step,
-  // draw calls, vertex work) and waiting for its pixels.
   double submitted = 0, waited = 0;
   using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
@@ -158,16 +138,88 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["triangles"] = render.stats().triangles;
   state.counters["skyCells"] = render.stats().skyCells;
   state.counters["dynamicVertices"] = render.stats().dynamicVertices;
-  // KNIFEPATH_BENCH_FRAME=frame.png keeps the last frame, to see what was measured.
+  // KNIFEPATH_BENCH_FRAME=frame keeps the last frame, to see what was
+  // measured: frame-stage.png, frame-water.png.
   if (const char* out = std::getenv("KNIFEPATH_BENCH_FRAME")) {
     Texture frame(1, 1);
-    if (render.ReadFrame(frame)) frame.SavePng(out);
+    if (render.ReadFrame(frame)) frame.SavePng(std::string(out) + "-" + scene + ".png");
   }
-  h.engine().RemoveSystem(&render);
-  h.engine().RemoveSystem(&ui);
-  h.engine().RemoveSystem(&input);
-  render.ShutdownDevice();
 }
+
+// The offscreen context, the engine with input, interface and renderer.
+struct OffscreenBench {
+  std::unique_ptr<Window> window;
+  Harness h;
+  Input input;
+  UiSystem ui{h.engine(), input};
+  RenderSystem render{h.engine()};
+  bool running = false;
+
+  // False (and the benchmark skipped) without an OpenGL context.
+  bool Open(benchmark::State& state) {
+    std::string error;
+    WindowOptions options;
+    options.headless = true;
+    window = Window::Open(options, error);
+    if (!window) {
+      state.SkipWithError(("no headless OpenGL context: " + error).c_str());
+      return false;
+    }
+    if (!render.InitializeGl(&Window::GetProcAddress)) {
+      state.SkipWithError("the renderer did not start");
+      return false;
+    }
+    h.engine().AddSystem(&input);
+    h.engine().AddSystem(&ui);
+    render.SetScreenSize(720, 1280);
+    h.engine().AddSystem(&render);
+    running = true;
+    return true;
+  }
+  ~OffscreenBench() {
+    if (!running) return;
+    h.engine().RemoveSystem(&render);
+    h.engine().RemoveSystem(&ui);
+    h.engine().RemoveSystem(&input);
+    render.ShutdownDevice();
+  }
+};
+
+void BM_RenderFrame(benchmark::State& state) {
+  OffscreenBench bench;
+  if (!bench.Open(state)) return;
+  BuildStage(bench.h, bench.render);
+  MeasureFrames(state, bench.h, bench.render, "stage");
+}
+
+// The harbour's open water below the horizon, seen from the avatar's eye: the
+// costliest surface of the game (light, waves and ripples worked out per
+// pixel, then blended).
+void BM_RenderWater(benchmark::State& state) {
+  OffscreenBench bench;
+  if (!bench.Open(state)) return;
+  RenderSystem& render = bench.render;
+  Scene& scene = bench.h.scene();
+  render.settings.fog = true;
+  render.settings.skybox = Material::Create("Skybox/Gradient");
+  SceneObject* cam = scene.CreateObject("Main Camera");
+  cam->SetTag("MainCamera");
+  cam->transform()->SetPosition({0, 2.6f, 0});
+  cam->transform()->SetEulerAngles({10, 0, 0});
+  cam->AddComponent<Camera>()->farClipPlane = 400;
+  scene.CreateObject("Sun")->AddComponent<Light>()->transform()->SetEulerAngles({50, -30, 0});
+  SceneObject* water = scene.CreateObject("Water");
+  water->transform()->SetLocalScale({16, 1, 20});
+  water->transform()->SetPosition({0, -3.5f, 30});
+  auto* r = water->AddComponent<MeshRenderer>();
+  r->mesh = Mesh::Builtin("Plane");
+  auto material = Material::Create("Water");
+  material->SetColor(Color{0.18f, 0.5f, 0.66f, 0.8f});
+  r->SetSharedMaterial(material);
+  MeasureFrames(state, bench.h, render, "water");
+}
+BENCHMARK(BM_RenderWater)->Name("BM_RenderFrame/water")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
 // A frame of the stage at 720x1280 on the software rasterizer; goal: under
 // 16.7 ms with LP_NUM_THREADS=2.
 BENCHMARK(BM_RenderFrame)->Name("BM_RenderFrame/stage")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
