@@ -191,6 +191,9 @@ void BM_RenderFrame(benchmark::State& state) {
   BuildStage(bench.h, bench.render);
   MeasureFrames(state, bench.h, bench.render, "stage");
 }
+// A frame of the stage at 720x1280 on the software rasterizer; goal: under
+// 16.7 ms with LP_NUM_THREADS=2.
+BENCHMARK(BM_RenderFrame)->Name("BM_RenderFrame/stage")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The harbour's open water below the horizon, seen from the avatar's eye: the
 // costliest surface of the game (light, waves and ripples worked out per
@@ -214,14 +217,10 @@ void BM_RenderWater(benchmark::State& state) {
   auto* r = water->AddComponent<MeshRenderer>();
   r->mesh = Mesh::Builtin("Plane");
   auto material = Material::Create("Water");
-  material->SetColor(Color{0.18f, 0.5f, 0.66f, 0.8f});
+  material->SetColor(Color{0.184f, 0.498f, 0.659f, 0.8f});  // the harbour's
   r->SetSharedMaterial(material);
   MeasureFrames(state, bench.h, render, "water");
 }
 BENCHMARK(BM_RenderWater)->Name("BM_RenderFrame/water")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-
-// A frame of the stage at 720x1280 on the software rasterizer; goal: under
-// 16.7 ms with LP_NUM_THREADS=2.
-BENCHMARK(BM_RenderFrame)->Name("BM_RenderFrame/stage")->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
