@@ -72,11 +72,18 @@ TEST_P(ShellPin, AKnifeInTheTorsoPinsTheEnemyToAWallJustBehindItAtOnce) {
   HingeJoint* hinge = hinges.back();
   EXPECT_FALSE(hinge->connectedBody) << "a static wall: the part hangs from the world";
   EXPECT_EQ(part->constraints, RigidbodyConstraints::FreezeRotation);
-  for (const Handle<Rigidbody>& segment : enemy->rgSegments)
-    if (segment.get() != part) EXPECT_EQ(segment->constraints, RigidbodyConstraints::None) << segment->gameObject()->name();
+  for (const Handle<Rigidbody>& segment : enemy->rgSegments) {
+    if (segment.get() != part) {
+      EXPECT_EQ(segment->constraints, RigidbodyConstraints::None) << segment->gameObject()->name();
+    }
+  }
   EXPECT_FALSE(enemy->aiScript->enabled());
-  if (enemy->ragdollMovement) EXPECT_FALSE(enemy->ragdollMovement->enabled());
-  if (enemy->proceduralRagdoll) EXPECT_FALSE(enemy->proceduralRagdoll->enabled());
+  if (enemy->ragdollMovement) {
+    EXPECT_FALSE(enemy->ragdollMovement->enabled());
+  }
+  if (enemy->proceduralRagdoll) {
+    EXPECT_FALSE(enemy->proceduralRagdoll->enabled());
+  }
 
   const size_t hingesAtPin = HingeCount(enemy);
   // It hangs there: the struck part stays by the wall.
