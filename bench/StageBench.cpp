@@ -178,7 +178,9 @@ void BM_StageSecond(benchmark::State& state) {
 // The enemy template's ragdoll as data, read off an instance of it: the
 // segments' local poses, colliders, masses, drags and joints.
 kp::RagdollTemplate EnemyRagdoll() {
-  kp::test::GameHarness game(kp::test::GameHarness::Options{.load = false});
+  kp::test::GameHarness::Options bare;
+  bare.load = false;
+  kp::test::GameHarness game(bare);
   auto made = game.runtime().assets().Instantiate(game.scene(), kEnemyTemplate);
   if (!made.ok()) throw std::runtime_error(made.error().ToString());
   const kp::Enemy* enemy = made.value()->GetComponent<kp::Enemy>();
