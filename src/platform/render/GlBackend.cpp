@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -181,6 +182,9 @@ class GlBackend final : public RenderBackend {
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     LogInfo("OpenGL {} on {}", version ? version : "?", renderer ? renderer : "?");
+    int major = 0, minor = 0;
+    if (version) std::sscanf(version, "%d.%d", &major, &minor);
+    topDownFrame_ = glClipControl && (major > 4 || (major == 4 && minor >= 5) || gl::HasExtension("GL_ARB_clip_control"));
     // Every family must build before the first frame, so a broken driver shows here.
     for (Family f : {Family::Mesh, Family::Dynamic, Family::Ui, Family::Sky, Family::Line}) {
       if (!GetProgram(f, f == Family::Mesh ? static_cast<uint32_t>(kOpaque) : 0u, &error)) return false;
@@ -226,6 +230,8 @@ class GlBackend final : public RenderBackend {
 
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
+    // A backend made earlier on this context may have left the origin turned.
+    if (topDownFrame_) glClipControl(clipOrigin_, GL_NEGATIVE_ONE_TO_ONE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
@@ -240,7 +246,7 @@ class GlBackend final : public RenderBackend {
   void BeginFrame(int width, int height, bool clear) override {
     CollectGarbage();
     EnsureFramebuffer(frame_, width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+    BindForDrawing(frame_);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     if (!clear) return;
@@ -257,11 +263,11 @@ class GlBackend final : public RenderBackend {
       EnsureFramebuffer(target_, target->width(), target->height());
       fb = &target_;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, fb->fbo);
+    BindForDrawing(*fb);
     const int vx = static_cast<int>(std::lround(pass.viewport.x));
-    const int vy = static_cast<int>(std::lround(pass.viewport.y));
     const int vw = std::max(1, static_cast<int>(std::lround(pass.viewport.width)));
     const int vh = std::max(1, static_cast<int>(std::lround(pass.viewport.height)));
+    const int vy = WindowY(*fb, static_cast<int>(std::lround(pass.viewport.y)), vh);
     glViewport(vx, vy, vw, vh);
     // A scissored clear is drawn pixel by pixel; a whole-target one is nearly free.
     const bool whole = vx <= 0 && vy <= 0 && vx + vw >= fb->width && vy + vh >= fb->height;
@@ -424,14 +430,14 @@ class GlBackend final : public RenderBackend {
       std::vector<uint8_t>& px = target->MutablePixels();
       px.resize(static_cast<size_t>(target->width()) * target->height() * 4);
       glReadPixels(0, 0, target->width(), target->height(), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-      glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+      BindForDrawing(frame_);
     }
     ++stats.cameras;
   }
 
   void DrawOverlay(const std::vector<const UiCanvasDraw*>& canvases, RenderStats& stats) override {
     if (canvases.empty()) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
+    BindForDrawing(frame_);
     glViewport(0, 0, frame_.width, frame_.height);
     glDisable(GL_SCISSOR_TEST);
     const Mat4 pixels = Mat4::Ortho(0, static_cast<float>(frame_.width), 0, static_cast<float>(frame_.height), -1, 1);
@@ -450,7 +456,15 @@ class GlBackend final : public RenderBackend {
     if (!frame_.fbo) return false;
     out.Resize(frame_.width, frame_.height);
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
-    glReadPixels(0, 0, frame_.width, frame_.height, GL_RGBA, GL_UNSIGNED_BYTE, out.MutablePixels().data());
+    std::vector<uint8_t>& px = out.MutablePixels();
+    glReadPixels(0, 0, frame_.width, frame_.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    if (topDownFrame_) {
+      const size_t row = static_cast<size_t>(frame_.width) * 4;
+      for (int y = 0, other = frame_.height - 1; y < other; ++y, --other)
+        std::swap_ranges(px.begin() + static_cast<std::ptrdiff_t>(y * row),
+                         px.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                         px.begin() + static_cast<std::ptrdiff_t>(other * row));
+    }
     return true;
   }
 
@@ -460,14 +474,19 @@ class GlBackend final : public RenderBackend {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, drawableWidth, drawableHeight);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
     // Fit the frame inside the window keeping its shape.
     const float scale = std::min(static_cast<float>(drawableWidth) / frame_.width,
                                  static_cast<float>(drawableHeight) / frame_.height);
     const int w = static_cast<int>(frame_.width * scale), h = static_cast<int>(frame_.height * scale);
     const int x = (drawableWidth - w) / 2, y = (drawableHeight - h) / 2;
-    glBlitFramebuffer(0, 0, frame_.width, frame_.height, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
+    if (w < drawableWidth || h < drawableHeight) {
+      glClearColor(0, 0, 0, 1);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    // A top-down frame is turned the right way up here, which to the driver is
+    // a straight copy when the sizes match.
+    const int top = topDownFrame_ ? frame_.height : 0, bottom = frame_.height - top;
+    glBlitFramebuffer(0, top, frame_.width, bottom, x, y, x + w, y + h, GL_COLOR_BUFFER_BIT,
                       scale == 1.0f ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
   }
@@ -499,6 +518,18 @@ class GlBackend final : public RenderBackend {
     return GL_DEPTH_BUFFER_BIT;
   }
 
+  void BindForDrawing(const Framebuffer& f) {
+    glBindFramebuffer(GL_FRAMEBUFFER, f.fbo);
+    const GLenum origin = topDownFrame_ && &f == &frame_ ? GL_UPPER_LEFT : GL_LOWER_LEFT;
+    if (topDownFrame_ && origin != clipOrigin_) glClipControl(origin, GL_NEGATIVE_ONE_TO_ONE);
+    clipOrigin_ = origin;
+  }
+
+  // The window-space row of a rectangle given from f's bottom edge.
+  int WindowY(const Framebuffer& f, int y, int height) const {
+    return topDownFrame_ && &f == &frame_ ? f.height - y - height : y;
+  }
+
   static void UseDepthLayer(const Framebuffer& f) {
     const int k = std::max(0, f.depthLayer);
     glDepthRange(std::ldexp(1.0, -(k + 1)), std::ldexp(1.0, -k));
@@ -521,7 +552,12 @@ class GlBackend final : public RenderBackend {
     glGenTextures(1, &f.color);
     glBindTexture(GL_TEXTURE_2D, f.color);
     boundTexture_ = f.color;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // The frame takes the window's byte order (an unsized format lets the
+    // driver match the given one), so that showing it needs no conversion.
+    if (&f == &frame_ && topDownFrame_)
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    else
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, f.color, 0);
@@ -1051,6 +1087,11 @@ class GlBackend final : public RenderBackend {
   const RenderView* view_ = nullptr;
   Framebuffer frame_;
   Framebuffer target_;
+  // The frame is drawn top row first (clip control's upper-left origin), the
+  // order of a window's pixels: the driver can then show it by copying rows
+  // instead of sampling it per pixel, a whole pass on a software rasterizer.
+  bool topDownFrame_ = false;
+  GLenum clipOrigin_ = GL_LOWER_LEFT;
   GLuint dynamicVao_ = 0, dynamicVbo_ = 0, dynamicIbo_ = 0;
   GLuint uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
   GLuint skyVao_ = 0, skyVbo_ = 0, instanceVbo_ = 0;

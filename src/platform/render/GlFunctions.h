@@ -11,6 +11,7 @@
   X(PFNGLGETSTRINGPROC, glGetString)                                  \
   X(PFNGLGETERRORPROC, glGetError)                                    \
   X(PFNGLGETINTEGERVPROC, glGetIntegerv)                              \
+  X(PFNGLGETSTRINGIPROC, glGetStringi)                                \
   X(PFNGLENABLEPROC, glEnable)                                        \
   X(PFNGLDISABLEPROC, glDisable)                                      \
   X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate)                  \
@@ -81,13 +82,20 @@
   X(PFNGLREADPIXELSPROC, glReadPixels)                                \
   X(PFNGLFINISHPROC, glFinish)
 
+// Newer entry points used when the context has them (null otherwise).
+#define KP_GL_OPTIONAL_FUNCTIONS(X) X(PFNGLCLIPCONTROLPROC, glClipControl)
+
 namespace kp::gl {
 
 #define KP_GL_DECLARE(type, name) extern type name;
 KP_GL_FUNCTIONS(KP_GL_DECLARE)
+KP_GL_OPTIONAL_FUNCTIONS(KP_GL_DECLARE)
 #undef KP_GL_DECLARE
 
 // Loads every function through `loader`; false with the first missing name.
 bool Load(void* (*loader)(const char* name), std::string& missing);
+
+// Whether the current context has the extension (`GL_ARB_...`).
+bool HasExtension(const char* name);
 
 }  // namespace kp::gl

@@ -251,6 +251,39 @@ TEST_F(RenderedPixels, CullingMaskAndViewportChooseWhatACameraDraws) {
   EXPECT_PRED_FORMAT3(ColorNear, Pixel(32, 56), Color::red, kPixelTolerance);
 }
 
+struct ViewportCase {
+  const char* name;
+  Rect rect;  // normalised, from the bottom-left corner
+};
+
+class ViewportPixels : public testing::RenderFixture, public ::testing::WithParamInterface<ViewportCase> {};
+
+// A camera's rectangle holds its clear and its drawing, counted from the
+// frame's bottom-left corner; the rest of the frame keeps what it had.
+TEST_P(ViewportPixels, ClearAndDrawingStayInsideTheCamerasRectangle) {
+  const Rect r = GetParam().rect;
+  camera_->rect = r;
+  camera_->backgroundColor = Color::green;
+  AddQuad({0, 0, 0}, 0.4f, Unlit(Color::red));  // at the middle of the camera's view
+  Draw();
+  const int x0 = static_cast<int>(r.x * kSize), y0 = static_cast<int>(r.y * kSize);
+  const int w = static_cast<int>(r.width * kSize), h = static_cast<int>(r.height * kSize);
+  EXPECT_PRED_FORMAT3(ColorNear, Pixel(x0 + w / 2, y0 + h / 2), Color::red, kPixelTolerance) << "the quad";
+  EXPECT_PRED_FORMAT3(ColorNear, Pixel(x0 + 1, y0 + 1), Color::green, kPixelTolerance) << "the clear";
+  EXPECT_PRED_FORMAT3(ColorNear, Pixel(x0 + w - 2, y0 + h - 2), Color::green, kPixelTolerance) << "the clear";
+  // The mirror image of the rectangle, top to bottom and left to right, lies outside it.
+  EXPECT_PRED_FORMAT3(ColorNear, Pixel(kSize - 1 - (x0 + w / 2), kSize - 1 - (y0 + h / 2)), Color::black,
+                      kPixelTolerance)
+      << "outside";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rects, ViewportPixels,
+                         ::testing::Values(ViewportCase{"bottom_half", {0, 0, 1, 0.5f}},
+                                           ViewportCase{"top_half", {0, 0.5f, 1, 0.5f}},
+                                           ViewportCase{"top_right_quarter", {0.5f, 0.5f, 0.5f, 0.5f}},
+                                           ViewportCase{"bottom_left_strip", {0, 0.125f, 0.25f, 0.25f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RenderedPixels, SkyGradientBehindEverythingForSkyboxCameras) {
   auto sky = Material::Create("Skybox/Gradient");
   const Color top{0.1f, 0.2f, 0.9f}, horizon{0.9f, 0.9f, 0.8f}, bottom{0.3f, 0.25f, 0.2f};

@@ -108,6 +108,31 @@ TEST_F(DrawnRenderers, CameraRendersIntoItsTargetOnlyWhenAsked) {
   EXPECT_PRED_FORMAT3(ColorNear, Pixel(2, 2), Color::green, kPixelTolerance);
 }
 
+TEST_F(DrawnRenderers, TargetRowsRunBottomUpWhateverTheFrameBeforeLeft) {
+  SceneObject* o = h_.Create("Capture");
+  o->transform()->SetPosition({0, 0, -10});
+  auto* capture = o->AddComponent<Camera>();
+  capture->orthographic = true;
+  capture->orthographicSize = 2;  // 4 pixels a unit on 16
+  capture->clearFlags = CameraClearFlags::SolidColor;
+  capture->backgroundColor = Color::red;
+  capture->targetTexture = std::make_shared<Texture>(16, 16, Color::white);
+  AddQuad({0, 1.2f, 0}, 0.5f, Unlit(Color::blue));  // rows 12 and 13 of the capture
+  auto expectUpright = [&](const char* when) {
+    EXPECT_PRED_FORMAT3(ColorNear, capture->targetTexture->GetPixel(8, 12), Color::blue, kPixelTolerance) << when;
+    EXPECT_PRED_FORMAT3(ColorNear, capture->targetTexture->GetPixel(8, 3), Color::red, kPixelTolerance) << when;
+  };
+  Draw();
+  ASSERT_TRUE(capture->Render());
+  expectUpright("after a frame");
+  // A device made again on the same context, capturing before any frame.
+  Draw();
+  render_->ShutdownDevice();
+  ASSERT_TRUE(render_->InitializeGl(&Window::GetProcAddress));
+  ASSERT_TRUE(capture->Render());
+  expectUpright("first thing on a new device");
+}
+
 TEST_F(DrawnRenderers, DebugLinesLastTheirDurationAndComeFromTheDrawEvent) {
   DebugLines* lines = DebugLines::Of(h_.engine());
   ASSERT_NE(lines, nullptr);
