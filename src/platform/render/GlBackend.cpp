@@ -456,15 +456,8 @@ class GlBackend final : public RenderBackend {
     if (!frame_.fbo) return false;
     out.Resize(frame_.width, frame_.height);
     glBindFramebuffer(GL_FRAMEBUFFER, frame_.fbo);
-    std::vector<uint8_t>& px = out.MutablePixels();
-    glReadPixels(0, 0, frame_.width, frame_.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    if (topDownFrame_) {
-      const size_t row = static_cast<size_t>(frame_.width) * 4;
-      for (int y = 0, other = frame_.height - 1; y < other; ++y, --other)
-        std::swap_ranges(px.begin() + static_cast<std::ptrdiff_t>(y * row),
-                         px.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
-                         px.begin() + static_cast<std::ptrdiff_t>(other * row));
-    }
+    glReadPixels(0, 0, frame_.width, frame_.height, GL_RGBA, GL_UNSIGNED_BYTE, out.MutablePixels().data());
+    if (topDownFrame_) out.FlipRows();
     return true;
   }
 

@@ -28,6 +28,15 @@ std::shared_ptr<Texture> MakeMagentaFallback(std::string name) {
   return t;
 }
 
+// Swaps the first row with the last, and so on inwards.
+void ReverseRows(std::vector<uint8_t>& pixels, size_t rowBytes) {
+  const size_t rows = pixels.size() / rowBytes;
+  for (size_t y = 0; y < rows / 2; ++y)
+    std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(y * rowBytes),
+                     pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * rowBytes),
+                     pixels.begin() + static_cast<std::ptrdiff_t>((rows - 1 - y) * rowBytes));
+}
+
 float Wrap01(float v, TextureWrapMode mode) {
   if (mode == TextureWrapMode::Repeat) return v - std::floor(v);
   return std::clamp(v, 0.0f, 1.0f);
@@ -89,10 +98,9 @@ std::shared_ptr<Texture> Texture::LoadPng(const std::filesystem::path& path) {
     return t;
   }
   // stb gives the top row first; our rows run bottom up.
-  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-  const size_t row = static_cast<size_t>(w) * 4;
-  for (int y = 0; y < h; ++y) std::copy_n(data + static_cast<size_t>(h - 1 - y) * row, row, pixels.data() + y * row);
+  std::vector<uint8_t> pixels(data, data + static_cast<size_t>(w) * h * 4);
   stbi_image_free(data);
+  ReverseRows(pixels, static_cast<size_t>(w) * 4);
   auto t = FromPixels(w, h, std::move(pixels));
   t->SetName(path.filename().string());
   return t;
@@ -100,9 +108,8 @@ std::shared_ptr<Texture> Texture::LoadPng(const std::filesystem::path& path) {
 
 bool Texture::SavePng(const std::filesystem::path& path) const {
   const size_t row = static_cast<size_t>(width_) * 4;
-  std::vector<uint8_t> flipped(pixels_.size());
-  for (int y = 0; y < height_; ++y)
-    std::copy_n(pixels_.data() + static_cast<size_t>(height_ - 1 - y) * row, row, flipped.data() + y * row);
+  std::vector<uint8_t> flipped = pixels_;
+  ReverseRows(flipped, row);
   if (!stbi_write_png(path.string().c_str(), width_, height_, 4, flipped.data(), static_cast<int>(row))) {
     LogWarning("Could not write the image '{}'", path.string());
     return false;
@@ -137,6 +144,11 @@ void Texture::Resize(int width, int height, Color fill) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
   Fill(pixels_, width_, height_, fill);
+  ++version_;
+}
+
+void Texture::FlipRows() {
+  ReverseRows(pixels_, static_cast<size_t>(width_) * 4);
   ++version_;
 }
 

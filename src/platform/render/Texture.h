@@ -49,6 +49,8 @@ class Texture {
   std::vector<uint8_t>& MutablePixels();
   // Reallocates to width x height pixels of `fill`.
   void Resize(int width, int height, Color fill = Color::clear);
+  // Turns the image upside down: for pixels that came top row first.
+  void FlipRows();
 
   // Coordinates are clamped to the image.
   Color GetPixel(int x, int y) const;

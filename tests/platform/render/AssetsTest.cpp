@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,27 @@ TEST(TextureFiles, PngRoundTripKeepsBottomRowFirst) {
   ASSERT_EQ(back->height(), 2);
   EXPECT_EQ(back->pixels(), t->pixels());
   std::filesystem::remove(path);
+}
+
+// Rows come in top first from image files and from a frame drawn top down.
+TEST(TextureRows, FlipRowsReversesTheRowOrderAndKeepsEachRow) {
+  for (int height : {1, 2, 3, 4}) {
+    SCOPED_TRACE(height);
+    Texture t(2, height);
+    std::vector<uint8_t>& px = t.MutablePixels();
+    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i);  // every byte tells where it was
+    const std::vector<uint8_t> before = px;
+    const uint64_t version = t.version();
+    t.FlipRows();
+    EXPECT_GT(t.version(), version) << "the device copy must follow";
+    const size_t row = 2 * 4;
+    for (int y = 0; y < height; ++y) {
+      const auto was = before.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * row);
+      EXPECT_TRUE(std::equal(was, was + static_cast<std::ptrdiff_t>(row),
+                             t.pixels().begin() + static_cast<std::ptrdiff_t>(y * row)))
+          << "row " << y;
+    }
+  }
 }
 
 TEST(TextureFiles, MissingOrBrokenFileGivesMagentaAndOneWarningNamingIt) {
