@@ -511,17 +511,18 @@ class GlBackend final : public RenderBackend {
     return GL_DEPTH_BUFFER_BIT;
   }
 
+  // Only the frame is drawn top down; render targets are read as textures.
+  bool TopDown(const Framebuffer& f) const { return topDownFrame_ && &f == &frame_; }
+
   void BindForDrawing(const Framebuffer& f) {
     glBindFramebuffer(GL_FRAMEBUFFER, f.fbo);
-    const GLenum origin = topDownFrame_ && &f == &frame_ ? GL_UPPER_LEFT : GL_LOWER_LEFT;
+    const GLenum origin = TopDown(f) ? GL_UPPER_LEFT : GL_LOWER_LEFT;
     if (topDownFrame_ && origin != clipOrigin_) glClipControl(origin, GL_NEGATIVE_ONE_TO_ONE);
     clipOrigin_ = origin;
   }
 
   // The window-space row of a rectangle given from f's bottom edge.
-  int WindowY(const Framebuffer& f, int y, int height) const {
-    return topDownFrame_ && &f == &frame_ ? f.height - y - height : y;
-  }
+  int WindowY(const Framebuffer& f, int y, int height) const { return TopDown(f) ? f.height - y - height : y; }
 
   static void UseDepthLayer(const Framebuffer& f) {
     const int k = std::max(0, f.depthLayer);
@@ -547,7 +548,7 @@ class GlBackend final : public RenderBackend {
     boundTexture_ = f.color;
     // The frame takes the window's byte order (an unsized format lets the
     // driver match the given one), so that showing it needs no conversion.
-    if (&f == &frame_ && topDownFrame_)
+    if (TopDown(f))
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     else
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);

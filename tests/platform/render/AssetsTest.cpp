@@ -2,11 +2,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <vector>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/log/LogCapture.h"
 #include "platform/math/ApproxMatchers.h"
