@@ -69,11 +69,14 @@ bool Inside(const fs::path& root, const fs::path& file) {
   return rootEnd == r.end() || (std::next(rootEnd) == r.end() && rootEnd->empty());
 }
 
-std::optional<fs::path> FindAssetsFolderAbove(fs::path dir) {
+bool IsAssetsFolder(const fs::path& candidate) {
   std::error_code ec;
+  return fs::is_regular_file(candidate / "settings" / "layers.json", ec);
+}
+
+std::optional<fs::path> FindAssetsFolderAbove(fs::path dir) {
   while (!dir.empty()) {
-    fs::path candidate = dir / "assets";
-    if (fs::is_regular_file(candidate / "settings" / "layers.json", ec)) return candidate;
+    if (fs::path candidate = dir / "assets"; IsAssetsFolder(candidate)) return candidate;
     if (dir == dir.parent_path()) break;
     dir = dir.parent_path();
   }
@@ -102,16 +105,26 @@ Assets::Assets(const TypeRegistry& registry, const LayerTable& layers, fs::path 
 Assets::~Assets() = default;
 
 fs::path Assets::DefaultRoot() {
-  if (const char* env = std::getenv("KNIFEPATH_ASSETS"); env && *env) return env;
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    if (auto found = FindAssetsFolderAbove(exe.parent_path())) return *found;
-  }
+  if (ec) exe.clear();
   fs::path cwd = fs::current_path(ec);
-  if (!ec) {
-    if (auto found = FindAssetsFolderAbove(cwd)) return *found;
+  if (ec) cwd.clear();
+#ifdef KNIFEPATH_BUILT_ASSETS
+  fs::path built = KNIFEPATH_BUILT_ASSETS;
+#else
+  fs::path built;
+#endif
+  const fs::path searchUpFrom[] = {exe.parent_path(), cwd};
+  return ChooseRoot(std::getenv("KNIFEPATH_ASSETS"), searchUpFrom, built);
+}
+
+fs::path Assets::ChooseRoot(const char* env, std::span<const fs::path> searchUpFrom, const fs::path& built) {
+  if (env && *env) return env;
+  for (const fs::path& dir : searchUpFrom) {
+    if (auto found = FindAssetsFolderAbove(dir)) return *found;
   }
+  if (!built.empty() && IsAssetsFolder(built)) return built;
   return "assets";
 }
 

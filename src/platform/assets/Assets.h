@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,8 +87,13 @@ class Assets : public EngineSystem {
 
   // $KNIFEPATH_ASSETS when set; else the first folder "assets" holding
   // settings/layers.json found walking up from the executable's folder, then
-  // from the working directory; else "assets".
+  // from the working directory; else the source tree's assets folder the
+  // build was configured from (a build folder outside the tree); else "assets".
   static std::filesystem::path DefaultRoot();
+  // DefaultRoot's choice, given the environment's value (or null), the
+  // folders to walk up from, in order, and the configured folder (or empty).
+  static std::filesystem::path ChooseRoot(const char* env, std::span<const std::filesystem::path> searchUpFrom,
+                                          const std::filesystem::path& built);
   // The Assets added to `engine` as a system, or null.
   static Assets* Of(const Engine& engine);
 

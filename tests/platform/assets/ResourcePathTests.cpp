@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/assets/AssetTestSupport.h"
 #include "platform/assets/ResourcePath.h"
+#include "support/TempAssets.h"
 
 namespace kp::test {
 namespace {
@@ -126,6 +128,37 @@ TEST(AssetsRootTest, DefaultRootIsTheEnvironmentsOrTheRepositorysAssetsFolder) {
   EXPECT_EQ(std::filesystem::weakly_canonical(Assets::DefaultRoot()),
             std::filesystem::weakly_canonical(std::filesystem::path(KNIFEPATH_SOURCE_DIR) / "assets"));
   if (saved) setenv("KNIFEPATH_ASSETS", keep.c_str(), 1);
+}
+
+// Folders under one temporary root: a tree whose assets sit above its build
+// folder, an outside build folder, and a configured source tree.
+TEST(AssetsRootTest, TheChoiceWalksUpFromEachFolderThenTakesTheConfiguredTree) {
+  TempAssets temp("assets-root");
+  namespace fs = std::filesystem;
+  const fs::path tree = temp.root() / "tree", outside = temp.root() / "outside" / "build" / "tests";
+  const fs::path source = temp.root() / "source" / "assets";
+  temp.Write("tree/assets/settings/layers.json", "{}");
+  temp.Write("source/assets/settings/layers.json", "{}");
+  temp.Write("decoy/assets/readme.txt", "no layers file: not an assets folder");
+  fs::create_directories(tree / "build" / "tests");
+  fs::create_directories(outside);
+  struct Case {
+    const char* what;
+    const char* env;
+    std::vector<fs::path> from;
+    fs::path built;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"the environment wins", "/else/where", {tree / "build" / "tests"}, source, "/else/where"},
+      {"an empty environment is unset", "", {tree / "build" / "tests"}, source, tree / "assets"},
+      {"walking up from the executable", nullptr, {tree / "build" / "tests", outside}, source, tree / "assets"},
+      {"then from the working directory", nullptr, {outside, tree / "build"}, source, tree / "assets"},
+      {"a build outside the tree", nullptr, {outside, outside}, source, source},
+      {"a folder without layers is passed by", nullptr, {temp.root() / "decoy"}, fs::path(), "assets"},
+      {"the configured tree is gone", nullptr, {outside}, temp.root() / "gone" / "assets", "assets"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Assets::ChooseRoot(c.env, c.from, c.built), c.expected) << c.what;
 }
 
 }  // namespace
