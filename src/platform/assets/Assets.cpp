@@ -104,19 +104,15 @@ Assets::Assets(const TypeRegistry& registry, const LayerTable& layers, fs::path 
 
 Assets::~Assets() = default;
 
-fs::path Assets::DefaultRoot() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) exe.clear();
-  fs::path cwd = fs::current_path(ec);
-  if (ec) cwd.clear();
-#ifdef KNIFEPATH_BUILT_ASSETS
-  fs::path built = KNIFEPATH_BUILT_ASSETS;
-#else
-  fs::path built;
+#ifndef KNIFEPATH_BUILT_ASSETS
+#define KNIFEPATH_BUILT_ASSETS ""
 #endif
-  const fs::path searchUpFrom[] = {exe.parent_path(), cwd};
-  return ChooseRoot(std::getenv("KNIFEPATH_ASSETS"), searchUpFrom, built);
+
+fs::path Assets::DefaultRoot() {
+  // Each gives an empty path, which finds nothing, when it fails.
+  std::error_code ec;
+  const fs::path searchUpFrom[] = {fs::read_symlink("/proc/self/exe", ec).parent_path(), fs::current_path(ec)};
+  return ChooseRoot(std::getenv("KNIFEPATH_ASSETS"), searchUpFrom, KNIFEPATH_BUILT_ASSETS);
 }
 
 fs::path Assets::ChooseRoot(const char* env, std::span<const fs::path> searchUpFrom, const fs::path& built) {
