@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,7 +17,9 @@ class TempAssets {
   explicit TempAssets(const std::string& prefix) {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = "knifepath-" + prefix + "-" + std::to_string(::getpid());
-    if (test) name += std::string("-") + test->name();
+    // A parameterised test's name holds a '/', which would nest the folder.
+    if (test) name += "-" + std::string(test->name());
+    std::replace(name.begin(), name.end(), '/', '-');
     root_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
