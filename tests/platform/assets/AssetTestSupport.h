@@ -1,12 +1,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "platform/math/Gradient.h"
 #include "platform/scene/TypeRegistry.h"
 #include "platform/testing/Harness.h"
+#include "support/TempAssets.h"
 
 namespace kp::test {
 
@@ -164,14 +163,6 @@ inline void RegisterTestComponents(TypeRegistry& registry) {
 class AssetsTest : public ::testing::Test {
  protected:
   AssetsTest() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("knifepath_assets_") + std::to_string(getpid()) + "_" + info->test_suite_name() +
-                       "_" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    root = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
     auto layers = LoadLayerTable(std::filesystem::path(KNIFEPATH_SOURCE_DIR) / "assets/settings/layers.json",
                                  h.engine().layers());
     EXPECT_TRUE(layers.ok()) << (layers.ok() ? "" : layers.error().ToString());
@@ -183,15 +174,9 @@ class AssetsTest : public ::testing::Test {
   ~AssetsTest() override {
     journal = nullptr;
     h.engine().RemoveSystem(assets.get());
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
   }
 
-  void Write(const std::string& path, const std::string& content) {
-    std::filesystem::path file = root / path;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << content;
-  }
+  void Write(const std::string& path, const std::string& content) { files.Write(path, content); }
   std::string FileName(const std::string& path) const { return (root / path).string(); }
 
   // Instantiates a template that must load.
@@ -201,10 +186,11 @@ class AssetsTest : public ::testing::Test {
     return made.ok() ? made.value() : nullptr;
   }
 
+  TempAssets files{"assets"};
   Harness h;
   Journal j;
   TypeRegistry registry;
-  std::filesystem::path root;
+  const std::filesystem::path root = files.root();
   std::unique_ptr<Assets> assets;
 };
 
